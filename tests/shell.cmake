@@ -1,4 +1,6 @@
 belvox_test(shell_templates_test SOURCES shell_templates_test.cpp LABELS core)
+belvox_test(shell_startup_test SOURCES shell_startup_test.cpp LABELS core)
+belvox_test(shell_autostart_test SOURCES shell_autostart_test.cpp LABELS core)
 
 if(BELVOX_GUI)
     belvox_test(shell_dialog_builder_test
