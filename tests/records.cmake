@@ -1,0 +1,3 @@
+belvox_test(records_test
+    SOURCES CallerRecordTest.cpp DataFilesTest.cpp
+    LABELS core)
