@@ -7,3 +7,9 @@ if(BELVOX_GUI)
         SOURCES shell_dialog_builder_test.cpp qt_test_main.cpp
         LIBS belvox_gui LABELS gui GUI)
 endif()
+
+if(BELVOX_GUI)
+    belvox_test(shell_main_window_test
+        SOURCES shell_main_window_test.cpp qt_test_main.cpp
+        LIBS belvox_gui LABELS gui GUI)
+endif()
