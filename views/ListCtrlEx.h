@@ -89,13 +89,12 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
-private:
     struct ColumnSortType {
         int column;
         SortType type;
     };
 
-    CListModel* m_pModel;
+    CListModel* m_pModel;  // owned by the widget
     QFont m_fontNotice;
     int m_nSortColumn = -1;
     bool m_bSortAscending = false;
