@@ -1,0 +1,2 @@
+belvox_test(announce_text_test SOURCES announce_text_test.cpp LABELS core)
+belvox_test(announce_voice_test SOURCES announce_voice_test.cpp LABELS core)
