@@ -1,0 +1,1 @@
+belvox_bench(views_sort_bench SOURCES views_sort_bench.cpp)

@@ -1,0 +1,8 @@
+belvox_test(records_test
+    SOURCES CallerRecordTest.cpp DataFilesTest.cpp
+    LABELS core)
+
+belvox_test(records_cli_test
+    SOURCES RecordsCliTest.cpp
+    LABELS core)
+add_dependencies(records_cli_test belvox-cli)
