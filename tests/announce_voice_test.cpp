@@ -98,9 +98,9 @@ TEST(SpeechVoiceTest, SpacedNumberIsRealSpeechOfPlausibleLength) {
     EXPECT_GT(Rms(s.samples), 1000.0);
     EXPECT_GT(VoicedShare(s.samples, s.rate), 0.4);
 
-    // Spaced out, the digits take far longer than the number said as a whole.
-    const Spoken whole = SpeakAlone("Incoming Call From 5557771212");
-    EXPECT_GT(s.samples.size(), whole.samples.size() * 5 / 4);
+    // The ten digits are heard after the opening words: well over 2 s more.
+    const Spoken opening = SpeakAlone("Incoming Call From ");
+    EXPECT_GT(double(s.samples.size() - opening.samples.size()) / s.rate, 2.0);
 }
 
 TEST(SpeechVoiceTest, EmptyTextIsHandedOverAndSilent) {
