@@ -77,8 +77,8 @@ std::vector<std::pair<std::string, int>> Items(const QMenu& menu) {
 class FakeMain : public QWidget {
 public:
     bool event(QEvent* e) override {
-        if (e->type() == CSpeakTextEvent::kType) {
-            spoken.push_back(*static_cast<CSpeakTextEvent*>(e)->m_pText);
+        if (e->type() == CTryOutTextEvent::kType) {
+            spoken.push_back(*static_cast<CTryOutTextEvent*>(e)->m_pText);
             return true;
         }
         return QWidget::event(e);

@@ -94,5 +94,5 @@ void CContactDlg::OnSpeakNow() {
     QWidget* owner = parentWidget();
     QWidget* mainWindow = owner ? owner->parentWidget() : nullptr;
     if (!mainWindow) return;  // nowhere to post: the text is dropped here
-    QCoreApplication::postEvent(mainWindow, new CSpeakTextEvent(std::move(text)));
+    QCoreApplication::postEvent(mainWindow, new CTryOutTextEvent(std::move(text)));
 }

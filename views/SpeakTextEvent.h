@@ -1,5 +1,5 @@
 #pragma once
-// The text the contact editor's try-out button hands to the main window to be
+// Until the main window's own event classes exist: the text the contact editor's try-out button hands to the main window to be
 // spoken at once, whatever the speak switch says. The event owns its text, so
 // a text that is never delivered is still freed.
 
@@ -9,11 +9,11 @@
 
 #include "res/Resource.h"
 
-class CSpeakTextEvent : public QEvent {
+class CTryOutTextEvent : public QEvent {
 public:
     static constexpr QEvent::Type kType = static_cast<QEvent::Type>(WM_SPEAK_TEXT);
 
-    explicit CSpeakTextEvent(std::string text)
+    explicit CTryOutTextEvent(std::string text)
         : QEvent(kType), m_pText(std::make_unique<std::string>(std::move(text))) {}
 
     // The receiver may take the text; null afterwards.
