@@ -19,7 +19,8 @@ constexpr int kExitOutputFailed = 1;
 std::string DefaultPrefix() {
     const std::string self = RunningExecutablePath();
     const auto slash = self.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : self.substr(0, slash);
     return DataFilePath(folder + "/belvox", "");
 }
 
@@ -35,14 +36,15 @@ void PrintRows(std::FILE* out, const std::vector<const CallerRecord*>& rows) {
 }
 
 void PrintHelp(std::FILE* out, const char* command, const char* what, const char* suffix) {
-    std::fprintf(out,
-                 "Usage: belvox-cli %s [--data PREFIX]\n"
-                 "Prints the %s, one record a line: name, spoken text, number, call time,\n"
-                 "separated by tabs (tab, newline, CR and backslash in a field as \\t \\n \\r \\\\).\n"
-                 "\n"
-                 "  -d, --data PREFIX  read PREFIX%s (default: %s%s)\n"
-                 "  -h, --help         show this help\n",
-                 command, what, suffix, DefaultPrefix().c_str(), suffix);
+    std::fprintf(
+        out,
+        "Usage: belvox-cli %s [--data PREFIX]\n"
+        "Prints the %s, one record a line: name, spoken text, number, call time,\n"
+        "separated by tabs (tab, newline, CR and backslash in a field as \\t \\n \\r \\\\).\n"
+        "\n"
+        "  -d, --data PREFIX  read PREFIX%s (default: %s%s)\n"
+        "  -h, --help         show this help\n",
+        command, what, suffix, DefaultPrefix().c_str(), suffix);
 }
 
 int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
@@ -94,8 +96,12 @@ int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
     return std::fflush(stdout) == 0 ? kExitOk : kExitOutputFailed;
 }
 
-int RunCalls(int argc, char** argv) { return RunPrint(argc, argv, "call log", ".CallLog"); }
-int RunContacts(int argc, char** argv) { return RunPrint(argc, argv, "phone book", ".PhoneBook"); }
+int RunCalls(int argc, char** argv) {
+    return RunPrint(argc, argv, "call log", ".CallLog");
+}
+int RunContacts(int argc, char** argv) {
+    return RunPrint(argc, argv, "phone book", ".PhoneBook");
+}
 
 const CliRegistration kCalls({"calls", "print the call log, oldest call first", RunCalls});
 const CliRegistration kContacts({"contacts", "print the phone book in its order", RunContacts});
