@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -94,8 +95,28 @@ int OpenForLoad(const std::string& path, std::int64_t& length) {
     return fd;
 }
 
+// Reads through a buffer: a full call log is a thousand records, and one
+// system call each would cost far more than the copying.
 DataReader FdReader(int fd) {
-    return [fd](char* buffer, std::size_t size) -> long { return ::read(fd, buffer, size); };
+    struct Buffered {
+        std::vector<char> data = std::vector<char>(64 * 1024);
+        std::size_t begin = 0;
+        std::size_t end = 0;
+    };
+    auto state = std::make_shared<Buffered>();
+    return [fd, state](char* buffer, std::size_t size) -> long {
+        Buffered& b = *state;
+        if (b.begin == b.end) {
+            ssize_t n = ::read(fd, b.data.data(), b.data.size());
+            if (n <= 0) return static_cast<long>(n);
+            b.begin = 0;
+            b.end = static_cast<std::size_t>(n);
+        }
+        std::size_t n = std::min(size, b.end - b.begin);
+        std::memcpy(buffer, b.data.data() + b.begin, n);
+        b.begin += n;
+        return static_cast<long>(n);
+    };
 }
 
 DataReader MemoryReader(std::string_view bytes) {

@@ -1,5 +1,5 @@
 belvox_test(records_test
-    SOURCES CallerRecordTest.cpp DataFilesTest.cpp
+    SOURCES CallerRecordTest.cpp DataFilesTest.cpp DataFilesFaultTest.cpp
     LABELS core)
 
 belvox_test(records_cli_test
