@@ -12,3 +12,6 @@ if(BELVOX_GUI)
         SOURCES views_dialogs_test.cpp qt_test_main.cpp
         LIBS belvox_gui Qt6::Test LABELS gui GUI)
 endif()
+
+belvox_test(views_cli_test SOURCES views_cli_test.cpp LABELS core)
+add_dependencies(views_cli_test belvox-cli)

@@ -17,6 +17,7 @@
 #include "views/CallLogDlg.h"
 #include "views/ContactDlg.h"
 #include "views/ListCtrlEx.h"
+#include "views/RecordOrder.h"
 #include "views/SpeakTextEvent.h"
 
 namespace {
@@ -380,6 +381,38 @@ TEST_F(RecordListTest, MainWindowButtonsSaveThePhoneBookOnlyAfterOk) {
     });
     ShowCallLog(&mainWindow, calls);
     EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(RecordListTest, HeaderClicksGiveTheOrderTheCommandLinePrints) {
+    // Many ties and awkward values; row identity is the speak text.
+    const char* names[] = {"bob", "Bob", "alice", "_x", "(none)"};
+    const char* numbers[] = {"5557771212", "999", "0999", "(555) 1", "5557771213"};
+    const char* times[] = {"", "Thu Jan 31 2008 (09:41:05 PM)", "Fri Feb 01 2008 (12:05:00 AM)",
+                           "Fri Feb 01 2008 (12:05:00 PM)"};
+    CallerTable table;
+    for (int i = 0; i < 40; ++i) {
+        std::string id = std::to_string(i);
+        table.push_back(Record(names[(i * 7) % 5], numbers[(i * 3) % 5], times[(i * 5) % 4],
+                               id.c_str()));
+    }
+    auto ids = [](const std::vector<const CallerRecord*>& rows) {
+        std::vector<std::string> out;
+        for (const CallerRecord* r : rows) out.emplace_back(FieldText(r->szSpeakText));
+        return out;
+    };
+    for (int column : {kColumnName, kColumnNumber, kColumnTime}) {
+        Open(table, 1);
+        QHeaderView* h = List().header();
+        for (int clicks = 1; clicks <= 2; ++clicks) {
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              QPoint(h->sectionViewportPosition(column) + 10, h->height() / 2));
+            std::vector<const CallerRecord*> shown;
+            for (int i = 0; i < List().GetItemCount(); ++i) shown.push_back(List().GetItemData(i));
+            EXPECT_EQ(ids(shown), ids(OrderAfterClicks(OpeningOrder(table), column, clicks)))
+                << "column " << column << ", " << clicks << " click(s)";
+        }
+        dlg->reject();
+    }
 }
 
 // The contact editor.

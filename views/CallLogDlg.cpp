@@ -9,15 +9,7 @@
 #include "shell/DialogBuilder.h"
 #include "views/ContactDlg.h"
 #include "views/ListCtrlEx.h"
-
-namespace {
-
-std::string_view TimeCell(const CallerRecord& r) {
-    std::string_view t = FieldText(r.szCallTime);
-    return t.empty() ? std::string_view("none") : t;
-}
-
-}  // namespace
+#include "views/RecordOrder.h"
 
 CCallLogDlg::CCallLogDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, *FindDialogTemplate(IDD_RECORD_LIST),
@@ -47,9 +39,8 @@ void CCallLogDlg::OnInitDialog() {
     m_List->InsertColumn(2, m_bPhoneBook ? QStringLiteral("Last Call Time")
                                          : QStringLiteral("Call Time"),
                          Qt::AlignLeft, 175);
-    m_List->SetColumnSortType(0, sortText);
-    m_List->SetColumnSortType(1, sortNumber);
-    m_List->SetColumnSortType(2, sortDateTime);
+    for (int column : {kColumnName, kColumnNumber, kColumnTime})
+        m_List->SetColumnSortType(column, RecordColumnSortType(column));
     // Every row goes in at the top, so the list shows the table reversed:
     // the newest call first.
     if (m_pRecords) {
@@ -65,9 +56,8 @@ void CCallLogDlg::OnInitDialog() {
 }
 
 void CCallLogDlg::ShowRecord(int nRow, const CallerRecord& record) {
-    m_List->SetItemText(nRow, 0, FieldText(record.szName));
-    m_List->SetItemText(nRow, 1, FieldText(record.szPhoneNumber));
-    m_List->SetItemText(nRow, 2, TimeCell(record));
+    for (int column : {kColumnName, kColumnNumber, kColumnTime})
+        m_List->SetItemText(nRow, column, RecordCellText(record, column));
 }
 
 void CCallLogDlg::BuildContextMenu(QMenu& menu) const {

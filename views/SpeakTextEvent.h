@@ -1,5 +1,6 @@
 #pragma once
-// Until the main window's own event classes exist: the text the contact editor's try-out button hands to the main window to be
+// Until the main window's own event classes exist: the text the contact
+// editor's try-out button hands to the main window to be
 // spoken at once, whatever the speak switch says. The event owns its text, so
 // a text that is never delivered is still freed.
 
