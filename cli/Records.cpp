@@ -10,6 +10,7 @@
 
 #include "cli/Cli.h"
 #include "records/DataFiles.h"
+#include "views/RecordOrder.h"
 
 namespace {
 
@@ -36,11 +37,15 @@ void PrintRows(std::FILE* out, const std::vector<const CallerRecord*>& rows) {
 
 void PrintHelp(std::FILE* out, const char* command, const char* what, const char* suffix) {
     std::fprintf(out,
-                 "Usage: belvox-cli %s [--data PREFIX]\n"
+                 "Usage: belvox-cli %s [--data PREFIX] [--sort COLUMN[:desc]]\n"
                  "Prints the %s, one record a line: name, spoken text, number, call time,\n"
                  "separated by tabs (tab, newline, CR and backslash in a field as \\t \\n \\r \\\\).\n"
                  "\n"
                  "  -d, --data PREFIX  read PREFIX%s (default: %s%s)\n"
+                 "  -s, --sort COLUMN[:desc]\n"
+                 "                     print in the order the list shows after clicking the\n"
+                 "                     column (name, number, time) once, or twice with :desc;\n"
+                 "                     without it, the file's order\n"
                  "  -h, --help         show this help\n",
                  command, what, suffix, DefaultPrefix().c_str(), suffix);
 }
@@ -48,19 +53,33 @@ void PrintHelp(std::FILE* out, const char* command, const char* what, const char
 int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
     static const option kOptions[] = {
         {"data", required_argument, nullptr, 'd'},
+        {"sort", required_argument, nullptr, 's'},
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     std::string prefix;
     bool havePrefix = false;
+    bool sorted = false;
+    int sortColumn = 0;
+    bool sortDescending = false;
     optind = 0;  // full rescan: argv is the sub-command's own vector
     for (;;) {
-        int c = getopt_long(argc, argv, "d:h", kOptions, nullptr);
+        int c = getopt_long(argc, argv, "d:s:h", kOptions, nullptr);
         if (c == -1) break;
         switch (c) {
             case 'd':
                 prefix = optarg;
                 havePrefix = true;
+                break;
+            case 's':
+                if (!ParseSortSpec(optarg, sortColumn, sortDescending)) {
+                    std::fprintf(stderr,
+                                 "belvox-cli %s: unknown sort '%s' (name, number or time, "
+                                 "then :desc if wanted)\n",
+                                 argv[0], optarg);
+                    return kExitUsage;
+                }
+                sorted = true;
                 break;
             case 'h':
                 PrintHelp(stdout, argv[0], what, suffix);
@@ -88,8 +107,14 @@ int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
     CallerTable table;
     LoadRecordFile(path, table);
     std::vector<const CallerRecord*> rows;
-    rows.reserve(table.size());
-    for (const auto& r : table) rows.push_back(r.get());
+    if (sorted) {
+        // As the list orders them: from its opening order (the table
+        // reversed), one click ascending, two descending.
+        rows = OrderAfterClicks(OpeningOrder(table), sortColumn, sortDescending ? 2 : 1);
+    } else {
+        rows.reserve(table.size());
+        for (const auto& r : table) rows.push_back(r.get());
+    }
     PrintRows(stdout, rows);
     return std::fflush(stdout) == 0 ? kExitOk : kExitOutputFailed;
 }
