@@ -16,8 +16,9 @@
 #include "shell/Events.h"
 #include "shell/MessageBox.h"
 #include "shell/OptionsDlg.h"
-#include "shell/RecordListSeam.h"
 #include "shell/StatusPanel.h"
+#include "views/CallLogDlg.h"
+#include "views/SpeakTextEvent.h"
 
 // The capture thread's way to the window: posts events while attached. The
 // window detaches it in its tear-down, so a thread that outlives the window
@@ -260,12 +261,13 @@ void CAnnouncerDlg::OnOptions() {
 }
 
 void CAnnouncerDlg::OnCallLog() {
-    RunRecordListDialog(this, "Incoming Call Log", m_CallLog, 0);
+    // Title "Incoming Call Log", the call log, view 0; never saves.
+    ShowCallLog(this, m_CallLog);
 }
 
 void CAnnouncerDlg::OnPhonebook() {
-    if (RunRecordListDialog(this, "PhoneBook", m_PhoneBook, 1) == IDOK)
-        m_Parts.files.SavePhoneBook(m_PhoneBook);
+    // Title "PhoneBook", the phone book, view 1; saved after IDOK only.
+    ShowPhoneBook(this, m_PhoneBook, [this] { m_Parts.files.SavePhoneBook(m_PhoneBook); });
 }
 
 void CAnnouncerDlg::OnSpeakText(const std::string& text) {
@@ -308,7 +310,11 @@ void CAnnouncerDlg::setVisible(bool visible) {
 bool CAnnouncerDlg::event(QEvent* e) {
     switch (static_cast<int>(e->type())) {
         case WM_SPEAK_TEXT:
-            OnSpeakText(static_cast<CSpeakTextEvent*>(e)->Text());
+            // Two posters use this number: PostSpeakText and the contact editor.
+            if (auto* speak = dynamic_cast<CSpeakTextEvent*>(e))
+                OnSpeakText(speak->Text());
+            else if (auto* tryOut = dynamic_cast<CTryOutTextEvent*>(e); tryOut && tryOut->m_pText)
+                OnSpeakText(*tryOut->m_pText);
             return true;
         case WM_INCOMING_CALL:
             OnIncomingCallEvent(static_cast<CIncomingCallEvent*>(e)->TakeNotice());

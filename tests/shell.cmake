@@ -13,3 +13,10 @@ if(BELVOX_GUI)
         SOURCES shell_main_window_test.cpp qt_test_main.cpp
         LIBS belvox_gui LABELS gui GUI)
 endif()
+
+if(BELVOX_GUI)
+    belvox_test(shell_single_copy_test
+        SOURCES shell_single_copy_test.cpp qt_test_main.cpp
+        LIBS belvox_gui LABELS gui GUI)
+    add_dependencies(shell_single_copy_test belvox)
+endif()

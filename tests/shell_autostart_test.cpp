@@ -104,6 +104,8 @@ struct ExistingEntry {
     bool kept;     // the file is still there afterwards
 };
 
+void PrintTo(const ExistingEntry& e, std::ostream* os) { *os << e.name; }
+
 class AutostartExisting : public AutostartEntry,
                           public ::testing::WithParamInterface<ExistingEntry> {};
 

@@ -27,6 +27,7 @@
 #include "shell/OptionsDlg.h"
 #include "shell/StatusPanel.h"
 #include "shell_fakes.h"
+#include "views/SpeakTextEvent.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -233,6 +234,8 @@ struct OpenFailure {
     QMessageBox::Icon icon;
 };
 
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
+
 class CaptureFailure : public MainWindow, public ::testing::WithParamInterface<OpenFailure> {};
 
 TEST_P(CaptureFailure, ShowsItsExactBoxAndStaysIdleWithoutSaving) {
@@ -370,8 +373,10 @@ TEST_F(MainWindow, SpeakTextEventIsSpokenEvenWithSpeechOff) {
     Make();
     ASSERT_TRUE(PostSpeakText("Try me"));
     QCoreApplication::postEvent(m_dlg.get(), new CSpeakTextEvent("Twice"));
+    // The contact editor's own event class under the same number.
+    QCoreApplication::postEvent(m_dlg.get(), new CTryOutTextEvent("From the editor"));
     Pump();
-    EXPECT_EQ(*m_spoken, (std::vector<std::string>{"Try me", "Twice"}));
+    EXPECT_EQ(*m_spoken, (std::vector<std::string>{"Try me", "Twice", "From the editor"}));
 }
 
 TEST_F(MainWindow, ClosingHidesIntoTheTrayAndRestoreBringsItBack) {

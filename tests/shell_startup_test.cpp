@@ -10,6 +10,8 @@ struct MinimisedCase {
     bool minimised;
 };
 
+void PrintTo(const MinimisedCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class StartMinimised : public ::testing::TestWithParam<MinimisedCase> {};
 
 TEST_P(StartMinimised, FollowsTheLastSeparatorRule) {
