@@ -119,6 +119,17 @@ public:
         std::unique_lock lock(m_Mutex);
         return m_Changed.wait_for(lock, bound, [&] { return done(m_Items); });
     }
+    // Waits at most `bound` for a notice with this caller text.
+    bool WaitForCaller(const std::string& caller, std::chrono::milliseconds bound) {
+        return WaitFor(
+            [&](const std::vector<Item>& items) {
+                for (const auto& item : items) {
+                    if (caller == item.notice.szCaller) return true;
+                }
+                return false;
+            },
+            bound);
+    }
     bool WaitForEnd(std::chrono::milliseconds bound) {
         std::unique_lock lock(m_Mutex);
         return m_Changed.wait_for(lock, bound, [&] { return m_nEnded > 0; });
