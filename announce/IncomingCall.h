@@ -25,8 +25,19 @@ public:
 int IsAllDigits(std::string_view text);
 // "%a %b %d %Y (%I:%M:%S %p)" of local time `t`, with the C locale's names.
 std::string MakeTimeText(std::time_t t);
-// The sentence spoken for a caller that matched no contact.
+// The sentence spoken for a caller that matched no contact: "Incoming Call
+// From " and the caller, spaced out digit by digit when it is all digits
+// (a 13-character caller gets blanks at 0, 11 and 12 first and is never
+// spaced out).
 std::string MakeAnnouncement(std::string_view caller);
+// "%s (%s)" of the contact's name and the caller when a contact matched,
+// else the caller; kept whole.
+std::string MakeDisplayText(const CallerRecord* contact, std::string_view caller);
+// The last-call panel's text for a call.
+std::string MakePanelText(std::string_view displayText, const CallNotice& notice, std::string_view timeText);
+// What is said for a call from `caller` with this phone book: the first
+// matching contact's phrase unchanged (even when empty), else the sentence.
+std::string AnnouncementFor(const CallerTable& phoneBook, std::string_view caller);
 
 struct IncomingCallContext {
     CallerTable& phoneBook;
@@ -38,5 +49,11 @@ struct IncomingCallContext {
     std::function<std::time_t()> now = [] { return std::time(nullptr); };
 };
 
-// Handles one notice; a null notice does nothing.
+// Handles one notice; a null notice does nothing. In this order: time text,
+// pop-up, lookup (a matched contact is stamped and the phone book saved),
+// panel, announcement (only with m_bSpeak on), call-log entry, call-log save.
 void OnIncomingCall(std::unique_ptr<CallNotice> notice, IncomingCallContext& context);
+
+// A text handed to the main window to be spoken (the contact editor's
+// try-out): spoken whatever the speak switch says. Null does nothing.
+void OnSpeakText(const std::string* text, ISpeechVoice& voice);

@@ -32,6 +32,12 @@ CallerRecord* FindContact(const CallerTable& phoneBook, std::string_view caller)
 }
 
 void AppendCallLogEntry(CallerTable& callLog, std::unique_ptr<CallerRecord> record) {
+    if (!record) return;
     callLog.push_back(std::move(record));
-    if (callLog.size() > CALL_LOG_LIMIT) callLog.erase(callLog.begin());
+    // Normally this drops one entry; a table that came from a longer foreign
+    // file is brought down to the limit at once, oldest first.
+    if (callLog.size() > CALL_LOG_LIMIT) {
+        callLog.erase(callLog.begin(), callLog.begin() + static_cast<std::ptrdiff_t>(
+                                                             callLog.size() - CALL_LOG_LIMIT));
+    }
 }

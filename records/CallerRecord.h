@@ -56,6 +56,7 @@ std::string_view FieldText(const char (&field)[N]) {
 // (exact bytes; an empty number matches every caller). Null when none.
 CallerRecord* FindContact(const CallerTable& phoneBook, std::string_view caller);
 
-// Appends `record` to the call log; beyond CALL_LOG_LIMIT the oldest entry is
-// dropped and released.
+// Appends `record` to the call log; beyond CALL_LOG_LIMIT the oldest entries
+// are dropped and released, so the log never holds more than the limit
+// afterwards. A null record is ignored.
 void AppendCallLogEntry(CallerTable& callLog, std::unique_ptr<CallerRecord> record);

@@ -8,7 +8,7 @@ PACKAGES=(
   # build
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   # libraries
-  libpcap-dev libespeak-ng-dev espeak-ng-data qt6-base-dev qt6-base-dev-tools
+  libpcap-dev libespeak-ng-dev espeak-ng-data libpcaudio-dev qt6-base-dev qt6-base-dev-tools
   libgl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev

@@ -1,0 +1,1 @@
+belvox_bench(records_files_bench SOURCES records_files_bench.cpp)

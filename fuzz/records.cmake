@@ -1,0 +1,2 @@
+belvox_fuzz(records_file_fuzz records_file_fuzz.cpp)
+belvox_fuzz(records_settings_fuzz records_settings_fuzz.cpp)
