@@ -129,12 +129,25 @@ TEST(CaptureFile, FilterAppliesAndEveryFrameIsNumbered) {
     EXPECT_EQ(counts.frames, 5u);
 }
 
+// The first four fields of each line: frame, caller, calling side, ringing
+// side. What follows (the text said for the call) belongs to the announcer.
+std::string FourFields(const std::string& out) {
+    std::istringstream lines(out);
+    std::string result;
+    for (std::string line; std::getline(lines, line);) {
+        std::size_t cut = 0;
+        for (int i = 0; i < 4 && cut != std::string::npos; ++i) cut = line.find('\t', cut + (i ? 1 : 0));
+        result += line.substr(0, cut) + "\n";
+    }
+    return result;
+}
+
 TEST(WatchCommand, ReplaysAFileAsTabSeparatedLines) {
     TempDir dir;
     WritePcap(dir.File("mixed.pcap"), MixedFrames());
-    const CliResult r = RunCli({"watch", "-r", dir.File("mixed.pcap")});
+    const CliResult r = RunCli({"watch", "-r", dir.File("mixed.pcap"), "--data", dir.File("none")});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out,
+    EXPECT_EQ(FourFields(r.out),
               "3\ta\\tb\\\\c\\x01\\x7F\xc3\xa9\t198.51.100.9:40000\t192.0.2.7:5070\n"
               "5\tsecond\t10.0.0.1:5060\t10.0.0.2:5060\n");
     EXPECT_EQ(r.err, "");
@@ -142,17 +155,18 @@ TEST(WatchCommand, ReplaysAFileAsTabSeparatedLines) {
 
 TEST(WatchCommand, ThirdPartyCaptures) {
     // Sources as above: pkts (MIT) and Wireshark-Captures (public domain).
-    CliResult r = RunCli({"watch", "--read", kCaptures + "/pkts_sipp.pcap"});
+    TempDir dir;
+    CliResult r = RunCli({"watch", "--read", kCaptures + "/pkts_sipp.pcap", "--data", dir.File("none")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out,
+    EXPECT_EQ(FourFields(r.out),
               "2\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
               "6\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
               "12\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
               "18\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
               "26\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n");
-    r = RunCli({"watch", "-r", kCaptures + "/cisco_sip_dtmf_info.pcapng"});
+    r = RunCli({"watch", "-r", kCaptures + "/cisco_sip_dtmf_info.pcapng", "--data", dir.File("none")});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.out, "3\t1234\t10.180.110.65:5060\t10.180.110.58:60105\n");
+    EXPECT_EQ(FourFields(r.out), "3\t1234\t10.180.110.65:5060\t10.180.110.58:60105\n");
 }
 
 TEST(WatchCommand, CaptureFailuresExitOneWithTheTextOnStandardError) {

@@ -310,12 +310,12 @@ TEST(LiveCapture, OwnerThatGivesUpWaitingLeavesTheThreadToEndAlone) {
 
 TEST(WatchCommandLive, PrintsTheCallAndStopsOnSigterm) {
     SKIP_UNLESS_LIVE_CAPTURE();
-    CChild watch({CliPath(), "watch", "-i", "lo"});
+    CChild watch({CliPath(), "watch", "-i", "lo", "--data", "/nonexistent/belvox"});
     ASSERT_TRUE(watch.Started());
     CUdpSocket phone, pbx;
     const std::string caller = UniqueName("cli");
     const std::string tail = "\t" + caller + "\t127.0.0.1:" + std::to_string(pbx.Port()) +
-                             "\t127.0.0.1:" + std::to_string(phone.Port()) + "\n";
+                             "\t127.0.0.1:" + std::to_string(phone.Port());
     // The watcher says nothing when it is ready: send until it reports.
     bool seen = false;
     for (int i = 0; i < 50 && !seen; ++i) {
@@ -328,12 +328,15 @@ TEST(WatchCommandLive, PrintsTheCallAndStopsOnSigterm) {
     watch.Signal(SIGTERM);
     EXPECT_EQ(watch.Wait(5s), 0) << watch.Err();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
-    // Every line of ours is "<frame>\t<caller>\t<from>\t<to>".
+    // Every line of ours is "<frame>\t<caller>\t<from>\t<to>" and then what
+    // the announcer adds.
     std::istringstream lines(watch.Out());
     for (std::string line; std::getline(lines, line);) {
         if (line.find(caller) == std::string::npos) continue;
-        EXPECT_THAT(line + "\n", testing::MatchesRegex("[1-9][0-9]*" + std::string("\t.*")));
-        EXPECT_EQ(line.substr(line.find('\t')) + "\n", tail);
+        const std::size_t tab = line.find('\t');
+        EXPECT_GT(std::stoull(line.substr(0, tab)), 0u);
+        EXPECT_EQ(line.substr(tab, tail.size()), tail);
+        EXPECT_TRUE(line.size() == tab + tail.size() || line[tab + tail.size()] == '\t') << line;
     }
     EXPECT_EQ(watch.Err(), "");
 }
