@@ -22,7 +22,8 @@ struct Fixture {
     std::string bytes;
 
     Fixture() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "belvox-bench-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "belvox-bench-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) std::abort();
         folder = pattern;
         path = folder + "/belvox.CallLog";
@@ -50,7 +51,8 @@ void WriteRename(const Fixture& f, bool flush) {
     const std::string temp = f.path + ".tmp";
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) std::abort();
-    if (::write(fd, f.bytes.data(), f.bytes.size()) != static_cast<ssize_t>(f.bytes.size())) std::abort();
+    if (::write(fd, f.bytes.data(), f.bytes.size()) != static_cast<ssize_t>(f.bytes.size()))
+        std::abort();
     if (flush && ::fsync(fd) != 0) std::abort();
     ::close(fd);
     if (::rename(temp.c_str(), f.path.c_str()) != 0) std::abort();
@@ -99,7 +101,8 @@ void BM_Reference_ReadWhole(benchmark::State& state) {
     std::string buffer(f.bytes.size(), '\0');
     for (auto _ : state) {
         int fd = ::open(f.path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
+        if (fd < 0 ||
+            ::read(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) {
             state.SkipWithError("read failed");
         }
         ::close(fd);

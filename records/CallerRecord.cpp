@@ -37,7 +37,7 @@ void AppendCallLogEntry(CallerTable& callLog, std::unique_ptr<CallerRecord> reco
     // Normally this drops one entry; a table that came from a longer foreign
     // file is brought down to the limit at once, oldest first.
     if (callLog.size() > CALL_LOG_LIMIT) {
-        callLog.erase(callLog.begin(),
-                      callLog.begin() + static_cast<std::ptrdiff_t>(callLog.size() - CALL_LOG_LIMIT));
+        callLog.erase(callLog.begin(), callLog.begin() + static_cast<std::ptrdiff_t>(
+                                                             callLog.size() - CALL_LOG_LIMIT));
     }
 }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace {
@@ -174,6 +175,66 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+// Permissions, content and flush of a new temporary file. It keeps the
+// permissions the user gave the old file; a new file is private whatever
+// the umask says. As root it keeps the old file's owner too. Where the file
+// system has no such notion the mode calls fail harmlessly.
+bool FillTemporary(int fd, std::string_view bytes, bool exists, const struct stat& old) {
+    (void)::fchmod(fd, exists ? (old.st_mode & 07777) : 0600);
+    if (exists && ::geteuid() == 0) (void)!::fchown(fd, old.st_uid, old.st_gid);
+    return WriteAll(fd, bytes) && ::fsync(fd) == 0;
+}
+
+std::string TemporaryName(const std::string& folder, const std::string& name) {
+    static constexpr char kChars[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string temp = folder + "/." + name + ".";
+    for (int i = 0; i < 6; ++i) temp += kChars[random() % (sizeof kChars - 1)];
+    return temp;
+}
+
+enum class TempResult { kNamed, kFailed, kUnsupported };
+
+// Writes the new content into a file without a name and names it only once
+// it is complete and flushed, so a crash while writing leaves nothing behind.
+TempResult WriteUnnamedTemporary(const std::string& folder, const std::string& name,
+                                 std::string_view bytes, bool exists, const struct stat& old,
+                                 std::string& temp) {
+    CFd fd(::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.Get() < 0) {
+        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? TempResult::kUnsupported
+                                                                         : TempResult::kFailed;
+    }
+    if (!FillTemporary(fd.Get(), bytes, exists, old)) return TempResult::kFailed;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = TemporaryName(folder, name);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            if (fd.Close()) return TempResult::kNamed;
+            ::unlink(temp.c_str());
+            return TempResult::kFailed;
+        }
+        if (errno != EEXIST) break;
+    }
+    // Without /proc the file cannot be named this way.
+    return errno == ENOENT ? TempResult::kUnsupported : TempResult::kFailed;
+}
+
+// The same with a named temporary file from the start.
+TempResult WriteNamedTemporary(const std::string& folder, const std::string& name,
+                               std::string_view bytes, bool exists, const struct stat& old,
+                               std::string& temp) {
+    temp = folder + "/." + name + ".XXXXXX";
+    CFd fd(::mkostemp(temp.data(), O_CLOEXEC));
+    if (fd.Get() < 0) return TempResult::kFailed;
+    bool ok = FillTemporary(fd.Get(), bytes, exists, old);
+    ok = fd.Close() && ok;
+    if (ok) return TempResult::kNamed;
+    ::unlink(temp.c_str());
+    return TempResult::kFailed;
+}
+
 // Replaces the file at `path` with `bytes`: a temporary file in the same
 // folder, flushed to disk, then renamed over the old one. On any failure the
 // temporary file is removed and the old file is exactly as it was.
@@ -186,26 +247,17 @@ bool ReplaceFile(const std::string& path, std::string_view bytes) {
     const std::string folder = FolderOf(target);
     const auto slash = target.rfind('/');
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "/." + name + ".XXXXXX";
-    CFd fd(::mkostemp(temp.data(), O_CLOEXEC));  // mode 0600
-    if (fd.Get() < 0) return false;
-
-    if (exists) {
-        // Keep the permissions the user gave the old file (new files stay
-        // private); as root, keep its owner too. Where the file system has
-        // no such notion this fails harmlessly.
-        (void)::fchmod(fd.Get(), old.st_mode & 07777);
-        if (::geteuid() == 0) (void)!::fchown(fd.Get(), old.st_uid, old.st_gid);
+    std::string temp;
+    TempResult result = WriteUnnamedTemporary(folder, name, bytes, exists, old, temp);
+    if (result == TempResult::kUnsupported) {
+        result = WriteNamedTemporary(folder, name, bytes, exists, old, temp);
     }
-    bool ok = WriteAll(fd.Get(), bytes);
-    ok = ok && ::fsync(fd.Get()) == 0;
-    ok = fd.Close() && ok;
+    if (result != TempResult::kNamed) return false;
+
     // The file may have become read-only while we wrote.
     bool stillExists = false;
     struct stat now {};
-    ok = ok && MayReplace(target, stillExists, now);
-    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
+    if (!MayReplace(target, stillExists, now) || ::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
@@ -330,8 +382,7 @@ bool LoadRecordBytes(std::string_view bytes, CallerTable& table) {
 }
 
 bool LoadSettingsBytes(std::string_view bytes, Settings& settings) {
-    return LoadSettingsData(static_cast<std::int64_t>(bytes.size()), MemoryReader(bytes),
-                            settings);
+    return LoadSettingsData(static_cast<std::int64_t>(bytes.size()), MemoryReader(bytes), settings);
 }
 
 bool LoadRecordFile(const std::string& path, CallerTable& table) {

@@ -74,9 +74,9 @@ TEST(CallerRecord, FindContactTable) {
         // Table order alone breaks ties: the shorter number comes first.
         {&book, "5557771212", "Short"},
         {&noEmpty, "5557771212", "Long"},
-        {&noEmpty, "+15557771212", "Long"},       // number with a prefix
+        {&noEmpty, "+15557771212", "Long"},        // number with a prefix
         {&noEmpty, "office-4000-desk", "Office"},  // number inside a user name
-        {&noEmpty, "400", nullptr},               // only part of the number
+        {&noEmpty, "400", nullptr},                // only part of the number
         {&noEmpty, "", nullptr},
         // An empty number matches every caller.
         {&book, "123", "Anyone"},
@@ -112,7 +112,7 @@ TEST(CallerRecord, AppendCallLogEntryKeepsTheNewestThousand) {
     const std::vector<Case> cases = {
         {0, 1, "0"},
         {999, 1000, "0"},
-        {1000, 1000, "1"},  // the thousand-and-first drops the oldest
+        {1000, 1000, "1"},    // the thousand-and-first drops the oldest
         {1500, 1000, "501"},  // a longer table from a foreign file comes down to the limit
     };
     for (const auto& c : cases) {

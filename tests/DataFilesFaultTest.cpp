@@ -2,10 +2,12 @@
 // folder without write permission, and a process killed mid-save. In every
 // case the old file must survive byte for byte (or be wholly replaced).
 
-#include <gtest/gtest.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -28,7 +30,8 @@ namespace {
 CallerTable NumberedTable(std::size_t n, std::string_view name) {
     CallerTable t;
     for (std::size_t i = 0; i < n; ++i) {
-        t.push_back(MakeRecord(name, "spoken text", std::to_string(i), "Thu Jan 31 2008 (09:41:05 PM)"));
+        t.push_back(
+            MakeRecord(name, "spoken text", std::to_string(i), "Thu Jan 31 2008 (09:41:05 PM)"));
     }
     return t;
 }
@@ -63,7 +66,9 @@ struct Unprivileged {
         gid = pw->pw_gid;
     }
     bool Usable() const { return reason.empty(); }
-    bool Give(const std::string& path) const { return !needed || ::chown(path.c_str(), uid, gid) == 0; }
+    bool Give(const std::string& path) const {
+        return !needed || ::chown(path.c_str(), uid, gid) == 0;
+    }
     // In the child: returns false when the drop failed.
     bool Drop() const {
         if (!needed) return true;
@@ -73,6 +78,15 @@ struct Unprivileged {
 };
 
 constexpr int kChildDropFailed = 90;
+constexpr int kChildNoNamespace = 91;
+
+// In a child: hides /proc from this process, as on a system without it.
+// Saves then cannot name an unnamed temporary file and take the other way.
+bool HideProc() {
+    return ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount("none", "/proc", "tmpfs", 0, nullptr) == 0 && ::access("/proc/self", F_OK) != 0;
+}
 
 }  // namespace
 
@@ -91,8 +105,8 @@ TEST(DataFilesFaults, WriteFailingPartWayLeavesOldFileAndNoTemporary) {
     for (const auto& c : cases) {
         CTempDir dir;
         const std::string path = dir / (c.settings ? "b.cfg" : "b.CallLog");
-        const std::string old =
-            c.settings ? SettingsFileBytes(Settings{0, 1, 3}) : RecordFileBytes(NumberedTable(3, "old"));
+        const std::string old = c.settings ? SettingsFileBytes(Settings{0, 1, 3})
+                                           : RecordFileBytes(NumberedTable(3, "old"));
         WriteBytes(path, old);
 
         int code = RunInChild([&] {
@@ -204,8 +218,8 @@ TEST(DataFilesFaults, KilledDuringSavesLeavesOldOrNewTable) {
         ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 
         const std::string now = ReadBytes(path);
-        ASSERT_TRUE(now == bytesA || now == bytesB)
-            << "round " << round << " (seed " << seed << "): torn file of " << now.size() << " bytes";
+        ASSERT_TRUE(now == bytesA || now == bytesB) << "round " << round << " (seed " << seed
+                                                    << "): torn file of " << now.size() << " bytes";
         CallerTable loaded;
         ASSERT_TRUE(LoadRecordFile(path, loaded));
         ASSERT_EQ(loaded.size(), now == bytesA ? 400u : 300u);
@@ -219,4 +233,29 @@ TEST(DataFilesFaults, KilledDuringSavesLeavesOldOrNewTable) {
     }
     // Not an assertion on timing: the rounds above stand on their own.
     std::printf("saves replaced the file in %d of 40 rounds\n", replaced);
+}
+
+TEST(DataFilesFaults, SavesWorkWithoutProc) {
+    if (::geteuid() != 0) GTEST_SKIP() << "hiding /proc needs root (a private mount namespace)";
+    CTempDir dir;
+    const std::string path = dir / "b.CallLog";
+    const std::string old = RecordFileBytes(NumberedTable(3, "old"));
+    WriteBytes(path, old);
+    // A good save replaces the file; a failing one leaves it and no
+    // temporary file, as with /proc.
+    int code = RunInChild([&] {
+        if (!HideProc()) return kChildNoNamespace;
+        if (!SaveRecordFile(path, NumberedTable(4, "new"))) return 1;
+        if (!SaveSettingsFile(dir / "b.cfg", Settings{0, 0, 0})) return 2;
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lim{1000, 1000};
+        if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) return 3;
+        if (SaveRecordFile(path, NumberedTable(10, "big"))) return 4;
+        return 0;
+    });
+    if (code == kChildNoNamespace) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(ReadBytes(path), RecordFileBytes(NumberedTable(4, "new")));
+    EXPECT_EQ(ReadBytes(dir / "b.cfg"), SettingsFileBytes(Settings{0, 0, 0}));
+    EXPECT_TRUE(OtherEntries(dir.Path(), {"b.CallLog", "b.cfg"}).empty());
 }

@@ -16,7 +16,9 @@ using namespace records_test;
 
 namespace {
 
-std::string Header(std::int32_t count) { return Le32(1000) + Le32(count); }
+std::string Header(std::int32_t count) {
+    return Le32(1000) + Le32(count);
+}
 
 CallerTable TwoContacts() {
     CallerTable t;
@@ -26,7 +28,8 @@ CallerTable TwoContacts() {
 }
 
 std::string TwoContactsBytes() {
-    return Header(2) + RawRecord("Anna", "Anna is calling", "5551234", "Thu Jan 31 2008 (09:41:05 PM)") +
+    return Header(2) +
+           RawRecord("Anna", "Anna is calling", "5551234", "Thu Jan 31 2008 (09:41:05 PM)") +
            RawRecord("Bob", "", "600", "");
 }
 
@@ -292,7 +295,9 @@ TEST(SettingsFileBytes, HandMadeFilesLoad) {
     const std::string good = Le32(1000) + Le32(2) + Le32(0) + Le32(2);
     const std::vector<Case> cases = {
         {"16 bytes, switch value 2 counts as on", good, true, {2, 0, 2}},
-        {"speech off, pop-up on, no interface", Le32(1000) + Le32(0) + Le32(1) + Le32(-1), true,
+        {"speech off, pop-up on, no interface",
+         Le32(1000) + Le32(0) + Le32(1) + Le32(-1),
+         true,
          {0, 1, -1}},
         {"15 bytes", good.substr(0, 15), false, untouched},
         {"17 bytes", good + "x", false, untouched},
@@ -346,7 +351,8 @@ TEST(DataFiles, MembersUseThePrefixAndRoundTrip) {
     EXPECT_EQ(files.SettingsPath(), dir / "belvox.cfg");
 
     CallerTable log;
-    for (int i = 0; i < 1000; ++i) AppendCallLogEntry(log, MakeRecord("(none)", "", std::to_string(i), "t"));
+    for (int i = 0; i < 1000; ++i)
+        AppendCallLogEntry(log, MakeRecord("(none)", "", std::to_string(i), "t"));
     ASSERT_TRUE(files.SaveCallLog(log));
     ASSERT_TRUE(files.SavePhoneBook(TwoContacts()));
     ASSERT_TRUE(files.SaveSettings(Settings{0, 2, 3}));
@@ -365,18 +371,23 @@ TEST(DataFiles, MembersUseThePrefixAndRoundTrip) {
 }
 
 TEST(DataFiles, SaveLeavesNoTemporaryFileAndNewFilesArePrivate) {
-    CTempDir dir;
-    const std::string path = dir / "b.PhoneBook";
-    const mode_t oldMask = ::umask(0);  // the mode must not depend on the umask
-    ASSERT_TRUE(SaveRecordFile(path, TwoContacts()));
-    ASSERT_TRUE(SaveSettingsFile(dir / "b.cfg", Settings{}));
-    ::umask(oldMask);
-    for (const auto& p : {path, dir / "b.cfg"}) {
-        struct stat st {};
-        ASSERT_EQ(::stat(p.c_str(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0600u) << p;
+    // The mode must not depend on the umask: a loose one must not open the
+    // file to others, a strict one must not make it read-only for the next save.
+    for (mode_t mask : {mode_t{0}, mode_t{022}, mode_t{0277}}) {
+        CTempDir dir;
+        const std::string path = dir / "b.PhoneBook";
+        const mode_t oldMask = ::umask(mask);
+        const bool savedBook = SaveRecordFile(path, TwoContacts());
+        const bool savedCfg = SaveSettingsFile(dir / "b.cfg", Settings{});
+        ::umask(oldMask);
+        ASSERT_TRUE(savedBook && savedCfg) << "umask " << mask;
+        for (const auto& p : {path, dir / "b.cfg"}) {
+            struct stat st {};
+            ASSERT_EQ(::stat(p.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << p << " umask " << mask;
+        }
+        EXPECT_TRUE(OtherEntries(dir.Path(), {"b.PhoneBook", "b.cfg"}).empty());
     }
-    EXPECT_TRUE(OtherEntries(dir.Path(), {"b.PhoneBook", "b.cfg"}).empty());
 }
 
 TEST(DataFiles, ReplacingKeepsTheOldFilesPermissions) {

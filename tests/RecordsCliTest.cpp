@@ -13,7 +13,7 @@ using namespace records_test;
 
 namespace {
 
-const std::string kCli = std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli";
+const std::string kCli = BELVOX_CLI;
 
 struct Result {
     int status = -1;
@@ -33,7 +33,9 @@ Result RunCli(const std::string& command) {
     return r;
 }
 
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
+std::string Quote(const std::string& s) {
+    return "'" + s + "'";
+}
 
 }  // namespace
 

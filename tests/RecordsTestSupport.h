@@ -21,7 +21,8 @@ namespace records_test {
 class CTempDir {
 public:
     CTempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "belvox-rec-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "belvox-rec-XXXXXX").string();
         if (::mkdtemp(pattern.data()) != nullptr) m_path = pattern;
     }
     ~CTempDir() {
@@ -68,8 +69,8 @@ inline std::string Le32(std::int32_t value) {
 }
 
 // The 645 raw bytes of a record whose fields are padded with zeros.
-inline std::string RawRecord(std::string_view name, std::string_view speak,
-                             std::string_view number, std::string_view time) {
+inline std::string RawRecord(std::string_view name, std::string_view speak, std::string_view number,
+                             std::string_view time) {
     auto field = [](std::string_view text, std::size_t width) {
         std::string f(text);
         f.resize(width, '\0');

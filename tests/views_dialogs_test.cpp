@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -127,9 +128,15 @@ TEST_F(RecordListTest, CallLogViewShowsCopiesNewestFirst) {
     EXPECT_EQ(List().GetColumnTitle(0), "Name");
     EXPECT_EQ(List().GetColumnTitle(1), "Phone Number");
     EXPECT_EQ(List().GetColumnTitle(2), "Call Time");
-    EXPECT_EQ(List().GetColumnWidth(0), 130);
-    EXPECT_EQ(List().GetColumnWidth(1), 100);
-    EXPECT_EQ(List().GetColumnWidth(2), 175);
+    // 130, 100 and 175 pixels of a font whose average character is 6 wide.
+    const int avg = BaseUnitsOf(dlg->font()).avgCharWidth;
+    EXPECT_EQ(List().GetColumnWidth(0), (130 * avg + 3) / 6);
+    EXPECT_EQ(List().GetColumnWidth(1), (100 * avg + 3) / 6);
+    EXPECT_EQ(List().GetColumnWidth(2), (175 * avg + 3) / 6);
+    EXPECT_EQ(dlg->ColumnWidth(175), (175 * avg + 3) / 6);
+    // A call time fits its column in the desktop's font.
+    const QString longest = QStringLiteral("Wed Sep 24 2008 (12:00:00 PM)");
+    EXPECT_LT(QFontMetrics(List().font()).horizontalAdvance(longest), List().GetColumnWidth(2));
     EXPECT_EQ(Column(List(), 1), (std::vector<std::string>{"999", "5557771212", "5551000"}));
     EXPECT_EQ(Column(List(), 0), (std::vector<std::string>{"(none)", "Mom", "(none)"}));
     for (int i = 0; i < 3; ++i) {
@@ -504,6 +511,18 @@ TEST_F(ContactEditorTest, TryOutPostsTheTypedTextToTheMainWindowAndCancelKeepsTh
     FindControlAs<QPushButton>(editor.get(), IDCANCEL)->click();
     EXPECT_EQ(editor->result(), IDCANCEL);
     EXPECT_EQ(std::memcmp(&before, record.get(), sizeof before), 0);
+}
+
+TEST(ContactEditorTemplate, CaptionsFitOnOneLineAndEndBesideTheirEdits) {
+    CContactDlg editor;
+    const int editLeft = FindControl(&editor, IDC_CONTACT_NAME)->x();
+    const auto labels = editor.findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 3);
+    for (QLabel* l : labels) {
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        EXPECT_GE(l->x(), 0);
+        EXPECT_LE(l->geometry().right(), editLeft);
+    }
 }
 
 TEST(ContactEditorTemplate, ControlsInTabOrder) {

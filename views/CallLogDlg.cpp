@@ -11,13 +11,21 @@
 #include "views/ListCtrlEx.h"
 #include "views/RecordOrder.h"
 
+// Column widths are given in pixels of the classic dialog font, whose average
+// character is 6 pixels wide; they grow with the desktop's font as the
+// dialog itself does, so the call times fit their column.
+int CCallLogDlg::ColumnWidth(int nClassicPixels) const {
+    constexpr int kClassicCharWidth = 6;
+    return (nClassicPixels * m_nCharWidth + kClassicCharWidth / 2) / kClassicCharWidth;
+}
+
 CCallLogDlg::CCallLogDlg(QWidget* parent) : QDialog(parent) {
-    BuildDialog(this, *FindDialogTemplate(IDD_RECORD_LIST),
+    m_nCharWidth = BuildDialog(this, *FindDialogTemplate(IDD_RECORD_LIST),
                 [this](const ControlTemplate& c, QWidget* p) -> QWidget* {
                     if (c.id != IDC_RECORD_LIST) return nullptr;
                     m_List = new CListCtrlEx(p);
                     return m_List;
-                });
+                }).avgCharWidth;
     connect(m_List, &QWidget::customContextMenuRequested, this, &CCallLogDlg::OnContextMenu);
 }
 
@@ -34,11 +42,11 @@ void CCallLogDlg::showEvent(QShowEvent* event) {
 void CCallLogDlg::OnInitDialog() {
     setWindowTitle(m_strTitle);
     m_List->SetExtendedStyle(CListCtrlEx::LVS_EX_FULLROWSELECT | CListCtrlEx::LVS_EX_LABELTIP);
-    m_List->InsertColumn(0, QStringLiteral("Name"), Qt::AlignLeft, 130);
-    m_List->InsertColumn(1, QStringLiteral("Phone Number"), Qt::AlignLeft, 100);
+    m_List->InsertColumn(0, QStringLiteral("Name"), Qt::AlignLeft, ColumnWidth(130));
+    m_List->InsertColumn(1, QStringLiteral("Phone Number"), Qt::AlignLeft, ColumnWidth(100));
     m_List->InsertColumn(2, m_bPhoneBook ? QStringLiteral("Last Call Time")
                                          : QStringLiteral("Call Time"),
-                         Qt::AlignLeft, 175);
+                         Qt::AlignLeft, ColumnWidth(175));
     for (int column : {kColumnName, kColumnNumber, kColumnTime})
         m_List->SetColumnSortType(column, RecordColumnSortType(column));
     // Every row goes in at the top, so the list shows the table reversed:

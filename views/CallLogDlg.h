@@ -37,6 +37,9 @@ public:
     void reject() override;  // Escape, close box: IDCANCEL
     void done(int result) override;
 
+    // A width in pixels of the classic dialog font, in this dialog's font.
+    int ColumnWidth(int nClassicPixels) const;
+
 protected:
     void OnInitDialog();
     void OnContextMenu();
@@ -55,6 +58,7 @@ private:
     // Sets a row's three cells from its record.
     void ShowRecord(int nRow, const CallerRecord& record);
     bool m_bInitialised = false;
+    int m_nCharWidth = 6;  // average character width of the dialog font
 };
 
 // The main window's "&Call Log" button: the call log, read-only apart from

@@ -1,6 +1,7 @@
 #include "views/ContactDlg.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QValidator>
@@ -33,6 +34,19 @@ private:
     bool m_bDigitsOnly;
 };
 
+// The captions sit left of their edits and were sized for the classic dialog
+// font; where the desktop's font needs more room, a caption grows to the
+// left (its right edge stays by the edit) instead of wrapping out of sight.
+void FitCaptions(QWidget* dialog) {
+    for (QLabel* label : dialog->findChildren<QLabel*>(Qt::FindDirectChildrenOnly)) {
+        const int needed = label->fontMetrics().horizontalAdvance(label->text()) + 1;
+        if (needed <= label->width()) continue;
+        const int right = label->geometry().right();
+        const int left = std::max(0, right + 1 - needed);
+        label->setGeometry(left, label->y(), right + 1 - left, label->height());
+    }
+}
+
 QString FieldToQ(std::string_view field) {
     return QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
 }
@@ -41,6 +55,7 @@ QString FieldToQ(std::string_view field) {
 
 CContactDlg::CContactDlg(QWidget* parent) : QDialog(parent) {
     BuildDialog(this, *FindDialogTemplate(IDD_CONTACT));
+    FitCaptions(this);
     m_pName = FindControlAs<QLineEdit>(this, IDC_CONTACT_NAME);
     m_pNumber = FindControlAs<QLineEdit>(this, IDC_CONTACT_NUMBER);
     m_pSpeak = FindControlAs<QLineEdit>(this, IDC_CONTACT_SPEAK);
