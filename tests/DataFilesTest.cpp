@@ -1,8 +1,13 @@
 // Data file names, the exact bytes of the record and settings files, and the
 // load rules for short, foreign and damaged files.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <cerrno>
 #include <cstring>
@@ -86,6 +91,42 @@ TEST(DataFilePath, RunningExecutable) {
     ASSERT_EQ(::stat(exe.c_str(), &st), 0) << exe;
     EXPECT_EQ(DataFilePath(".CallLog"), DataFilePath(exe, ".CallLog"));
     EXPECT_EQ(CDataFiles::ForExecutable().PhoneBookPath(), DataFilePath(exe, ".PhoneBook"));
+}
+
+TEST(DataFilePath, ProgramReplacedWhileRunning) {
+    // An upgrade replaces the program file while a copy runs; the kernel then
+    // names the running copy "... (deleted)". Its data files still belong
+    // beside the program's path.
+    CTempDir dir;
+    const std::string exe = dir / "belvox";
+    std::filesystem::copy_file(BELVOX_EXE_PROBE, exe);
+    int fd = ::open(exe.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    std::filesystem::copy_file(BELVOX_EXE_PROBE, dir / "new");
+    std::filesystem::rename(dir / "new", exe);  // the opened file is now deleted
+
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        char name[] = "belvox";
+        char* args[] = {name, nullptr};
+        ::fexecve(fd, args, environ);
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(fd);
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text, exe + ".CallLog\n");
 }
 
 TEST(RecordFileBytes, SavedFilesEqualHandMadeBytes) {
