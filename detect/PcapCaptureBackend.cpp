@@ -39,7 +39,10 @@ public:
     }
 
     bool WaitForEnd(std::chrono::milliseconds bound) override {
-        return !m_pThread || m_pThread->WaitForEnd(bound);
+        if (!m_pThread) return true;
+        if (!m_pThread->WaitForEnd(bound)) return false;
+        m_pThread.reset();  // ended: let go of what is left of it at once
+        return true;
     }
 
 private:

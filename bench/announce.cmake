@@ -1,0 +1,1 @@
+belvox_bench(announce_bench SOURCES announce_bench.cpp)
