@@ -20,3 +20,9 @@ if(BELVOX_GUI)
         LIBS belvox_gui LABELS gui GUI)
     add_dependencies(shell_single_copy_test belvox)
 endif()
+
+if(BELVOX_GUI)
+    belvox_test(shell_live_capture_test
+        SOURCES shell_live_capture_test.cpp qt_test_main.cpp
+        LIBS belvox_gui LABELS gui GUI)
+endif()
