@@ -1,0 +1,3 @@
+# Call detection: detector cost per frame (Google Benchmark), the loopback
+# flood (bench/detect_flood.sh) and the file replay (bench/detect_replay.sh).
+belvox_bench(detect_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/detect_bench.cpp)
