@@ -92,15 +92,17 @@ INSTANTIATE_TEST_SUITE_P(
         FindCase{"TwoBlanksDoNotMatch", "180 ringing", "SIP/2.0 180  Ringing", 0, -1}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
-// The word-at-a-time scan must agree with the literal rules at every
-// alignment and for every kind of first byte.
+// The block scans (16, 32 and 64 positions at a time, chosen by frame length
+// and CPU) must agree with the literal rules at every alignment, for every
+// kind of first and probe byte, and at the frame's end.
 TEST(FindNoCase, AgreesWithLiteralRulesOnRandomFrames) {
     std::mt19937 rng(20261216);
     const std::string alphabet = "aAbB1@`[{0 \r\n\x80\xc1\xe1zZ:-";
     const std::vector<std::string> patterns = {"a", "ab", "ba1", "1a", "@a", "za:", "\xe1" "a",
-                                               "aaaaaaaaab", "180 ringing", "[a"};
-    for (int round = 0; round < 3000; ++round) {
-        std::string frame(rng() % 70, ' ');
+                                               "aaaaaaaaab", "180 ringing", "[a", "content-length:",
+                                               "a1", "zz", std::string(40, 'a') + "1"};
+    for (int round = 0; round < 4000; ++round) {
+        std::string frame(rng() % 300, ' ');
         for (char& ch : frame) ch = alphabet[rng() % alphabet.size()];
         const std::string& pattern = patterns[rng() % patterns.size()];
         // Plant the pattern sometimes, in mixed case.
