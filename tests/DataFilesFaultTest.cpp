@@ -131,14 +131,14 @@ TEST(DataFilesFaults, ReadOnlyFileIsLeftAlone) {
     CTempDir dir;
     // The folder is writable, so only the read-only check keeps the rename
     // from replacing the file.
-    ASSERT_TRUE(user.Give(dir.Path()));
+    if (!user.Give(dir.Path())) GTEST_SKIP() << "cannot hand the test folder to user nobody";
     const std::string book = dir / "b.PhoneBook";
     const std::string cfg = dir / "b.cfg";
     const std::string oldBook = RecordFileBytes(NumberedTable(2, "old"));
     const std::string oldCfg = SettingsFileBytes(Settings{0, 0, 1});
     for (const auto& [p, bytes] : {std::pair{book, oldBook}, std::pair{cfg, oldCfg}}) {
         WriteBytes(p, bytes);
-        ASSERT_TRUE(user.Give(p));
+        if (!user.Give(p)) GTEST_SKIP() << "cannot hand the test folder to user nobody";
         ASSERT_EQ(::chmod(p.c_str(), 0444), 0);
     }
     int code = RunInChild([&] {
@@ -151,7 +151,7 @@ TEST(DataFilesFaults, ReadOnlyFileIsLeftAlone) {
         if (!LoadRecordFile(book, t) || t.size() != 2) ++failures;
         return failures;
     });
-    ASSERT_NE(code, kChildDropFailed) << "could not switch to user nobody";
+    if (code == kChildDropFailed) GTEST_SKIP() << "cannot switch to user nobody here";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadBytes(book), oldBook);
     EXPECT_EQ(ReadBytes(cfg), oldCfg);
@@ -165,24 +165,27 @@ TEST(DataFilesFaults, FolderWithoutWritePermissionIsLeftAlone) {
     Unprivileged user;
     if (!user.Usable()) GTEST_SKIP() << user.reason;
     CTempDir dir;
-    ASSERT_TRUE(user.Give(dir.Path()));
+    if (!user.Give(dir.Path())) GTEST_SKIP() << "cannot hand the test folder to user nobody";
     const std::string log = dir / "b.CallLog";
     const std::string old = RecordFileBytes(NumberedTable(2, "old"));
     WriteBytes(log, old);
     // The file itself is writable; the folder is not.
-    ASSERT_TRUE(user.Give(log));
+    if (!user.Give(log)) GTEST_SKIP() << "cannot hand the test folder to user nobody";
     ASSERT_EQ(::chmod(log.c_str(), 0644), 0);
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0555), 0);
     int code = RunInChild([&] {
         if (!user.Drop()) return kChildDropFailed;
         int failures = 0;
+        // The file is within reach: only the folder's mode stops the saves.
+        CallerTable t;
+        if (!LoadRecordFile(log, t) || t.size() != 2) ++failures;
         if (SaveRecordFile(log, NumberedTable(5, "new"))) ++failures;
         if (SaveRecordFile(dir / "b.PhoneBook", NumberedTable(1, "new"))) ++failures;
         if (SaveSettingsFile(dir / "b.cfg", Settings{})) ++failures;
         return failures;
     });
     ::chmod(dir.Path().c_str(), 0700);
-    ASSERT_NE(code, kChildDropFailed) << "could not switch to user nobody";
+    if (code == kChildDropFailed) GTEST_SKIP() << "cannot switch to user nobody here";
     EXPECT_EQ(code, 0);
     EXPECT_EQ(ReadBytes(log), old);
     EXPECT_TRUE(OtherEntries(dir.Path(), {"b.CallLog"}).empty());

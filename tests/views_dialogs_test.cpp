@@ -255,6 +255,19 @@ TEST_F(RecordListTest, RightClickOffersTheMenuAndRunsTheChosenCommand) {
     EXPECT_EQ(where, List().viewport()->mapToGlobal(QPoint(20, 100)));
 }
 
+TEST_F(RecordListTest, RightButtonOnARowMarksItForTheMenu) {
+    Open(book, 1);
+    ASSERT_EQ(List().GetSelectionMark(), -1);
+    const QPoint onRow = List().visualRect(List().model()->index(2, 1)).center();
+    QTest::mousePress(List().viewport(), Qt::RightButton, Qt::NoModifier, onRow);
+    QTest::mouseRelease(List().viewport(), Qt::RightButton, Qt::NoModifier, onRow);
+    EXPECT_EQ(List().GetSelectionMark(), 2);
+    std::vector<std::pair<std::string, int>> offered;
+    ChooseInPopup(-1, &offered, nullptr);
+    RightClick(List(), onRow);
+    EXPECT_EQ(offered.size(), 6u);
+}
+
 TEST_F(RecordListTest, AddEditDeleteThenSaveRebuildsTheTableFromTheBottomRowUp) {
     Open(book, 1);
     OnNextModal<CContactDlg>([](CContactDlg* e) {

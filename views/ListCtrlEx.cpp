@@ -244,12 +244,18 @@ void CListCtrlEx::SelectItem(int nRow) {
 }
 
 bool CListCtrlEx::IsItemSelected(int nRow) const {
-    return nRow >= 0 && nRow < GetItemCount() &&
-           selectionModel()->isRowSelected(nRow, QModelIndex());
+    if (nRow < 0 || nRow >= GetItemCount()) return false;
+    // Without full-row selection only some cells of a row may be selected.
+    for (int c = 0; c < GetColumnCount(); ++c)
+        if (selectionModel()->isSelected(m_pModel->index(nRow, c))) return true;
+    return false;
 }
 
 int CListCtrlEx::GetSelectedCount() const {
-    return static_cast<int>(selectionModel()->selectedRows().size());
+    std::vector<int> rows;
+    for (const QModelIndex& i : selectionModel()->selectedIndexes()) rows.push_back(i.row());
+    std::sort(rows.begin(), rows.end());
+    return static_cast<int>(std::unique(rows.begin(), rows.end()) - rows.begin());
 }
 
 QRect CListCtrlEx::GetItemRect(int nRow) const {
