@@ -31,9 +31,9 @@ constexpr DialogTemplate kMain{
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, K::Icon, "", "", 11, 17, 0, 0, 0},
     {IDC_STATIC, K::Static, "", "Belvox 1.1", 40, 11, 119, 8, SS_NOPREFIX},
-    {IDC_STATIC, K::Static, "", "Version 1.1.0 for the Linux desktop", 40, 22, 119, 8,
+    {IDC_STATIC, K::Static, "", "Version 1.1.0 for Linux", 40, 22, 119, 8,
      SS_NOPREFIX},
-    {IDC_STATIC, K::Static, "", "Speaks who is calling your SIP phone.", 40, 33, 119, 8,
+    {IDC_STATIC, K::Static, "", "Says who is calling.", 40, 33, 119, 8,
      SS_NOPREFIX},
     {IDOK, K::DefPushButton, "IDOK", "&OK", 178, 7, 50, 14, WS_GROUP | WS_TABSTOP},
     {IDC_STATIC, K::Static, "",

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTreeView>
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -79,6 +81,36 @@ QWidget* CreateDefault(const ControlTemplate& c, QWidget* parent) {
 
 bool TakesFocus(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; }
 
+// A one-line text control whose text is wider than its template box (desktop
+// fonts are often wider than the one the template was drawn for) grows to
+// the right, into free room only: never past the dialog's right margin, never
+// into a control beside it. It never shrinks, and multi-line texts keep
+// their box and wrap.
+void WidenToFit(const std::vector<std::pair<const ControlTemplate*, QWidget*>>& built,
+                const DialogBaseUnits& base, int clientWidth) {
+    const int rightLimit = clientWidth - DluToPixelsX(4, base);
+    const int gap = DluToPixelsX(2, base);
+    for (const auto& [c, w] : built) {
+        const bool oneLineStatic =
+            c->kind == ControlKind::Static && w->height() < 2 * base.fontHeight;
+        if (!oneLineStatic && c->kind != ControlKind::AutoCheckBox) continue;
+        if (auto* label = qobject_cast<QLabel*>(w); label && oneLineStatic)
+            label->setWordWrap(false);
+        const int needed = w->sizeHint().width();
+        if (needed <= w->width()) continue;
+        int right = rightLimit;
+        const QRect me = w->geometry();
+        for (const auto& [oc, ow] : built) {
+            if (ow == w || oc->kind == ControlKind::GroupBox) continue;
+            const QRect other = ow->geometry();
+            const bool sameBand = other.top() < me.bottom() && other.bottom() > me.top();
+            if (sameBand && other.left() >= me.right()) right = std::min(right, other.left() - gap);
+        }
+        const int width = std::min(needed, right - me.left());
+        if (width > me.width()) w->resize(width, me.height());
+    }
+}
+
 }  // namespace
 
 QString StripMnemonic(const QString& text) {
@@ -122,11 +154,13 @@ DialogBaseUnits BuildDialog(QWidget* dialog, const DialogTemplate& tpl,
     }
 
     QWidget* previousFocusable = nullptr;
+    std::vector<std::pair<const ControlTemplate*, QWidget*>> built;
     for (const ControlTemplate& c : tpl.controls) {
         QWidget* w = factory ? factory(c, dialog) : nullptr;
         if (!w) w = CreateDefault(c, dialog);
         if (w->parentWidget() != dialog) w->setParent(dialog);
         w->setProperty(kIdProperty, c.id);
+        w->setProperty("belvoxTemplateIndex", static_cast<int>(built.size()));
         w->setObjectName(ToQ(c.name));
 
         PixelRect r = DluToPixels(c.x, c.y, c.cx, c.cy, base);
@@ -150,7 +184,9 @@ DialogBaseUnits BuildDialog(QWidget* dialog, const DialogTemplate& tpl,
             if (previousFocusable) QWidget::setTabOrder(previousFocusable, w);
             previousFocusable = w;
         }
+        built.emplace_back(&c, w);
     }
+    WidenToFit(built, base, client.cx);
     return base;
 }
 

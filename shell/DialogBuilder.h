@@ -10,6 +10,9 @@
 //   its dialog units with the base units of the dialog's font (BaseUnitsOf).
 //   The dialog gets the template's caption and a fixed client size (no
 //   sizing border); with WS_MINIMIZEBOX it gets a minimise button.
+// - One-line texts (static texts one line high, check boxes) that do not fit
+//   their box in the desktop's font grow to the right into free room (never
+//   past the dialog's right margin or into a neighbour); nothing shrinks.
 // - Tab order is template order; controls without WS_TABSTOP take the focus
 //   only by mouse. Group boxes sit behind the other controls and let clicks
 //   through, as on Windows.
@@ -25,7 +28,8 @@
 //   the builder still places it, applies WS_DISABLED and tab order and
 //   records its id.
 // - A control is found again by its id with FindControl / FindControlAs
-//   (ids of -1 are not looked up). Its objectName is the template name.
+//   (ids of -1 are not looked up). Its objectName is the template name; the
+//   property "belvoxTemplateIndex" holds its position in the template.
 
 #include <QWidget>
 #include <functional>

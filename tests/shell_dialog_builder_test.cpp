@@ -40,9 +40,33 @@ TEST_P(BuiltDialog, PlacesEveryControlByDialogUnitsOfItsFont) {
         const PixelRect r = DluToPixels(c.x, c.y, c.cx, c.cy, base);
         EXPECT_EQ(w->x(), r.x) << c.name;
         EXPECT_EQ(w->y(), r.y) << c.name;
-        EXPECT_EQ(w->width(), r.cx) << c.name;
+        if (c.kind == ControlKind::AutoCheckBox || c.kind == ControlKind::Static) {
+            EXPECT_GE(w->width(), r.cx) << c.name;  // may grow to show its text
+        } else {
+            EXPECT_EQ(w->width(), r.cx) << c.name;
+        }
         if (c.kind != ControlKind::ComboDropList) {
             EXPECT_EQ(w->height(), r.cy) << c.name;
+        }
+    }
+}
+
+TEST_P(BuiltDialog, GrownTextsStayInsideTheDialogAndOffTheirNeighbours) {
+    const DialogTemplate* t = FindDialogTemplate(GetParam());
+    QDialog dlg;
+    const DialogBaseUnits base = BuildDialog(&dlg, *t);
+    const auto children = dlg.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* w : children) {
+        const ControlTemplate& c = t->controls[w->property("belvoxTemplateIndex").toUInt()];
+        const PixelRect r = DluToPixels(c.x, c.y, c.cx, c.cy, base);
+        if (w->width() == r.cx) continue;
+        EXPECT_LE(w->geometry().right(), dlg.width()) << c.name << " " << std::string(c.text);
+        for (QWidget* other : children) {
+            if (other == w || qobject_cast<QGroupBox*>(other)) continue;
+            // Only growth is checked: the template's own boxes are as given.
+            const QRect grown(r.x + r.cx, w->y(), w->width() - r.cx, w->height());
+            EXPECT_FALSE(grown.intersects(other->geometry()))
+                << std::string(c.text) << " runs into " << other->objectName().toStdString();
         }
     }
 }
