@@ -18,12 +18,35 @@ std::vector<std::uint8_t> Frame(const std::string& payload) {
     std::vector<std::uint8_t> f(14, 0);
     f[12] = 0x08;
     const std::size_t ipLength = 28 + payload.size();
-    const std::uint8_t ip[20] = {0x45, 0, static_cast<std::uint8_t>(ipLength >> 8),
-                                 static_cast<std::uint8_t>(ipLength), 0, 1, 0x40, 0, 64, 17, 0, 0,
-                                 10, 0, 0, 2, 10, 0, 0, 1};
+    const std::uint8_t ip[20] = {0x45,
+                                 0,
+                                 static_cast<std::uint8_t>(ipLength >> 8),
+                                 static_cast<std::uint8_t>(ipLength),
+                                 0,
+                                 1,
+                                 0x40,
+                                 0,
+                                 64,
+                                 17,
+                                 0,
+                                 0,
+                                 10,
+                                 0,
+                                 0,
+                                 2,
+                                 10,
+                                 0,
+                                 0,
+                                 1};
     f.insert(f.end(), ip, ip + 20);
-    const std::uint8_t udp[8] = {0x13, 0xc4, 0x13, 0xc4, static_cast<std::uint8_t>((8 + payload.size()) >> 8),
-                                 static_cast<std::uint8_t>(8 + payload.size()), 0, 0};
+    const std::uint8_t udp[8] = {0x13,
+                                 0xc4,
+                                 0x13,
+                                 0xc4,
+                                 static_cast<std::uint8_t>((8 + payload.size()) >> 8),
+                                 static_cast<std::uint8_t>(8 + payload.size()),
+                                 0,
+                                 0};
     f.insert(f.end(), udp, udp + 8);
     f.insert(f.end(), payload.begin(), payload.end());
     return f;
@@ -37,7 +60,8 @@ std::vector<std::uint8_t> RandomFrame(std::size_t total) {
     std::string payload(total - 42, '\0');
     for (char& c : payload) {
         std::uint8_t b;
-        do b = static_cast<std::uint8_t>(rng()); while (b == kAbsent);
+        do b = static_cast<std::uint8_t>(rng());
+        while (b == kAbsent);
         c = static_cast<char>(b);
     }
     return Frame(payload);
@@ -76,8 +100,8 @@ std::vector<std::uint8_t> Ringing() {
 }
 
 const std::vector<std::uint8_t>& FrameFor(int kind) {
-    static const std::vector<std::uint8_t> frames[] = {RandomFrame(200), RandomFrame(1400), Invite(),
-                                                       Ringing()};
+    static const std::vector<std::uint8_t> frames[] = {RandomFrame(200), RandomFrame(1400),
+                                                       Invite(), Ringing()};
     return frames[kind];
 }
 

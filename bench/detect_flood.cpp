@@ -26,7 +26,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::int64_t NowNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
 }
 
 struct Options {
@@ -40,7 +41,8 @@ struct Options {
 
 class CFloodSink final : public ICaptureSink {
 public:
-    CFloodSink(std::string prefix, std::size_t calls) : m_strPrefix(std::move(prefix)), m_Arrival(calls, -1) {}
+    CFloodSink(std::string prefix, std::size_t calls)
+        : m_strPrefix(std::move(prefix)), m_Arrival(calls, -1) {}
     void OnNotice(std::unique_ptr<CallNotice> notice) override {
         const std::int64_t now = NowNs();
         if (std::strncmp(notice->szCaller, m_strPrefix.c_str(), m_strPrefix.size()) != 0) return;
@@ -59,7 +61,9 @@ private:
 std::string RingingPayload(const std::string& caller) {
     return "SIP/2.0 180 Ringing\r\n"
            "Via: SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bKflood\r\n"
-           "From: \"Flood\" <sip:" + caller + "@127.0.0.1>;tag=1\r\n"
+           "From: \"Flood\" <sip:" +
+           caller +
+           "@127.0.0.1>;tag=1\r\n"
            "To: <sip:desk@127.0.0.1>;tag=2\r\n"
            "Call-ID: flood@127.0.0.1\r\nCSeq: 1 INVITE\r\nContent-Length: 0\r\n\r\n";
 }
@@ -77,7 +81,8 @@ long Send(const Options& o, const std::string& prefix, std::vector<std::int64_t>
     getsockname(rx, reinterpret_cast<sockaddr*>(&a), &len);
 
     std::vector<char> media(o.payload);
-    for (std::size_t i = 0; i < media.size(); ++i) media[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    for (std::size_t i = 0; i < media.size(); ++i)
+        media[i] = static_cast<char>((i * 131 + 7) & 0xFF);
     media[0] = static_cast<char>(0x80);  // RTP version 2
 
     const long total = static_cast<long>(o.rate * o.seconds);
@@ -93,7 +98,8 @@ long Send(const Options& o, const std::string& prefix, std::vector<std::int64_t>
                 if (seq < sent.size()) sent[seq] = NowNs();
                 sendto(tx, msg.data(), msg.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
             } else {
-                sendto(tx, media.data(), media.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a);
+                sendto(tx, media.data(), media.size(), 0, reinterpret_cast<sockaddr*>(&a),
+                       sizeof a);
             }
         }
         next.tv_nsec += 1000000;
@@ -127,20 +133,34 @@ int main(int argc, char** argv) {
                                       {nullptr, 0, nullptr, 0}};
     for (int c; (c = getopt_long(argc, argv, "i:r:s:k:p:S", kOptions, nullptr)) != -1;) {
         switch (c) {
-            case 'i': o.device = optarg; break;
-            case 'r': o.rate = std::atol(optarg); break;
-            case 's': o.seconds = std::atof(optarg); break;
-            case 'k': o.ringingEvery = std::atol(optarg); break;
-            case 'p': o.payload = std::strtoul(optarg, nullptr, 10); break;
-            case 'S': o.sendOnly = true; break;
+            case 'i':
+                o.device = optarg;
+                break;
+            case 'r':
+                o.rate = std::atol(optarg);
+                break;
+            case 's':
+                o.seconds = std::atof(optarg);
+                break;
+            case 'k':
+                o.ringingEvery = std::atol(optarg);
+                break;
+            case 'p':
+                o.payload = std::strtoul(optarg, nullptr, 10);
+                break;
+            case 'S':
+                o.sendOnly = true;
+                break;
             default:
-                std::fprintf(stderr, "usage: detect_flood [--device lo] [--rate N] [--seconds S] "
-                                     "[--ringing-every K] [--payload BYTES] [--send-only]\n");
+                std::fprintf(stderr,
+                             "usage: detect_flood [--device lo] [--rate N] [--seconds S] "
+                             "[--ringing-every K] [--payload BYTES] [--send-only]\n");
                 return 2;
         }
     }
     const std::string prefix = "flood" + std::to_string(getpid()) + "-";
-    const std::size_t calls = o.ringingEvery > 0 ? static_cast<std::size_t>(o.rate * o.seconds / o.ringingEvery) + 1 : 0;
+    const std::size_t calls =
+        o.ringingEvery > 0 ? static_cast<std::size_t>(o.rate * o.seconds / o.ringingEvery) + 1 : 0;
     std::vector<std::int64_t> sent(calls, -1);
 
     if (o.sendOnly) {
@@ -181,16 +201,17 @@ int main(int argc, char** argv) {
             latencyMs.push_back((sink->Arrival()[i] - sent[i]) / 1e6);
         }
     }
-    std::printf("sent            %ld frames in %.2f s (%.0f frames/s), %zu of them 180 Ringing\n", n, s,
-                n / s, latencyMs.size() + missing);
+    std::printf("sent            %ld frames in %.2f s (%.0f frames/s), %zu of them 180 Ringing\n",
+                n, s, n / s, latencyMs.size() + missing);
     std::printf("delivered       %llu frames (all ip/udp frames on %s, also other programs')\n",
                 static_cast<unsigned long long>(counts.frames), o.device.c_str());
-    std::printf("libpcap stats   received %u, dropped %u, dropped by interface %u\n", counts.received,
-                counts.dropped, counts.ifDropped);
+    std::printf("libpcap stats   received %u, dropped %u, dropped by interface %u\n",
+                counts.received, counts.dropped, counts.ifDropped);
     std::printf("notices         %zu of %zu numbered calls seen, %zu missing\n", latencyMs.size(),
                 latencyMs.size() + missing, missing);
     std::printf("latency         median %.3f ms, p99 %.3f ms, max %.3f ms (send to notice)\n",
-                Percentile(latencyMs, 0.5), Percentile(latencyMs, 0.99), Percentile(latencyMs, 1.0));
+                Percentile(latencyMs, 0.5), Percentile(latencyMs, 0.99),
+                Percentile(latencyMs, 1.0));
     std::printf("stop            %.3f ms (request to end%s)\n", stopMs, ended ? "" : ", NOT ENDED");
     return 0;
 }

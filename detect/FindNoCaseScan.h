@@ -31,8 +31,12 @@ constexpr std::uint8_t Fold(std::uint8_t b) {
     return static_cast<std::uint8_t>(b - 'A') < 26 ? static_cast<std::uint8_t>(b | 0x20) : b;
 }
 
-constexpr bool IsLowerLetter(std::uint8_t c) { return static_cast<std::uint8_t>(c - 'a') < 26; }
-constexpr bool IsUpperLetter(std::uint8_t c) { return static_cast<std::uint8_t>(c - 'A') < 26; }
+constexpr bool IsLowerLetter(std::uint8_t c) {
+    return static_cast<std::uint8_t>(c - 'a') < 26;
+}
+constexpr bool IsUpperLetter(std::uint8_t c) {
+    return static_cast<std::uint8_t>(c - 'A') < 26;
+}
 
 // The value OR-ed into a frame byte before it is compared with pattern byte
 // `c`: a byte folds to a lower-case letter exactly when OR-ing 0x20 into it
@@ -69,7 +73,8 @@ inline bool RestMatches(const std::uint8_t* at, const std::uint8_t* pat, std::si
     const std::size_t n = p.n;
     const std::uint8_t c0 = pat[0], or0 = LaneOr(c0);
     for (std::size_t i = from; i <= lastStart; ++i) {
-        if ((frame[i] | or0) == c0 && RestMatches(frame + i, pat, n)) return static_cast<std::ptrdiff_t>(i);
+        if ((frame[i] | or0) == c0 && RestMatches(frame + i, pat, n))
+            return static_cast<std::ptrdiff_t>(i);
     }
     return -1;
 }
@@ -137,7 +142,8 @@ struct Sse2 {
         return _mm_cmpeq_epi8(v, c);
     }
     template <bool FoldA, bool FoldB>
-    static std::uint64_t Candidates(const std::uint8_t* pa, const std::uint8_t* pb, __m128i a, __m128i b) {
+    static std::uint64_t Candidates(const std::uint8_t* pa, const std::uint8_t* pb, __m128i a,
+                                    __m128i b) {
         const __m128i hit = _mm_and_si128(Lanes<FoldA>(pa, a), Lanes<FoldB>(pb, b));
         return static_cast<std::uint32_t>(_mm_movemask_epi8(hit));
     }
@@ -155,7 +161,8 @@ struct Avx2 {
         return _mm256_cmpeq_epi8(v, c);
     }
     template <bool FoldA, bool FoldB>
-    static std::uint64_t Candidates(const std::uint8_t* pa, const std::uint8_t* pb, __m256i a, __m256i b) {
+    static std::uint64_t Candidates(const std::uint8_t* pa, const std::uint8_t* pb, __m256i a,
+                                    __m256i b) {
         const __m256i hit = _mm256_and_si256(Lanes<FoldA>(pa, a), Lanes<FoldB>(pb, b));
         return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
     }
@@ -173,7 +180,8 @@ struct Avx512 {
         return _mm512_cmpeq_epi8_mask(v, c);
     }
     template <bool FoldA, bool FoldB>
-    static std::uint64_t Candidates(const std::uint8_t* pa, const std::uint8_t* pb, __m512i a, __m512i b) {
+    static std::uint64_t Candidates(const std::uint8_t* pa, const std::uint8_t* pb, __m512i a,
+                                    __m512i b) {
         return _kand_mask64(Lanes<FoldA>(pa, a), Lanes<FoldB>(pb, b));
     }
 };

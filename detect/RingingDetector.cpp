@@ -75,8 +75,8 @@ std::size_t CutWithoutSplitting(const std::uint8_t* text, std::size_t length, st
 
 }  // namespace
 
-std::ptrdiff_t FindNoCase(const char* pattern, std::size_t patternLength,
-                          const std::uint8_t* frame, std::size_t frameLength, std::size_t start) {
+std::ptrdiff_t FindNoCase(const char* pattern, std::size_t patternLength, const std::uint8_t* frame,
+                          std::size_t frameLength, std::size_t start) {
     if (patternLength == 0) return -1;
     return Find(MakeScanPattern(pattern, patternLength), frame, frameLength, start);
 }
@@ -111,11 +111,13 @@ std::unique_ptr<CallNotice> DetectRinging(const std::uint8_t* frame, std::size_t
     const std::size_t user = static_cast<std::size_t>(sip) + 5;
     const void* at = std::memchr(frame + user, '@', end - user);
     if (at == nullptr) return nullptr;
-    std::size_t userLength = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - frame) - user;
+    std::size_t userLength =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - frame) - user;
 
     // A URI without a user part makes the "@" of some later line count; the
     // text up to it is header debris, not a caller, and is not shown.
-    if (std::memchr(frame + user, '\r', userLength) || std::memchr(frame + user, '\n', userLength)) {
+    if (std::memchr(frame + user, '\r', userLength) ||
+        std::memchr(frame + user, '\n', userLength)) {
         userLength = 0;
     }
     userLength = CutWithoutSplitting(frame + user, userLength, sizeof(CallNotice::szCaller) - 1);

@@ -17,7 +17,9 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
-bool IsTerminated(const char* text, std::size_t size) { return std::memchr(text, 0, size) != nullptr; }
+bool IsTerminated(const char* text, std::size_t size) {
+    return std::memchr(text, 0, size) != nullptr;
+}
 
 }  // namespace
 
