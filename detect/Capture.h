@@ -21,7 +21,7 @@ struct CaptureError {
     std::string text;     // exact message text; empty: fail silently (nothing to show)
     std::string caption;  // empty: the application's name
     MessageIcon icon = MessageIcon::Exclamation;
-    std::string detail;   // libpcap's own explanation, when the message does not carry it
+    std::string detail;  // libpcap's own explanation, when the message does not carry it
 };
 
 // One entry of the interface chooser, in libpcap's order.

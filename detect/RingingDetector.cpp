@@ -1,4 +1,5 @@
 #include "detect/RingingDetector.h"
+#include "detect/FindNoCaseScan.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,45 +8,50 @@
 
 namespace {
 
-constexpr std::uint8_t Fold(std::uint8_t b) {
-    return static_cast<std::uint8_t>(b - 'A') < 26 ? static_cast<std::uint8_t>(b | 0x20) : b;
+#if defined(BELVOX_WIDE_SCAN)
+const bool kHasAvx512 = __builtin_cpu_supports("avx512bw");
+const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+std::ptrdiff_t Scan(const std::uint8_t* frame, std::size_t from, std::size_t lastStart,
+                    const ScanPattern& pattern) {
+    [[maybe_unused]] const std::size_t positions = lastStart - from + 1;
+#if defined(BELVOX_WIDE_SCAN)
+    if (positions >= 64 && kHasAvx512) return ScanAvx512(frame, from, lastStart, pattern);
+    if (positions >= 32 && kHasAvx2) return ScanAvx2(frame, from, lastStart, pattern);
+#endif
+#if defined(__SSE2__)
+    if (positions >= Sse2::kWidth) return ScanBlocks<Sse2>(frame, from, lastStart, pattern);
+#endif
+    return ScanBytes(frame, from, lastStart, pattern);
 }
 
-constexpr bool IsLowerLetter(std::uint8_t c) { return static_cast<std::uint8_t>(c - 'a') < 26; }
-constexpr bool IsUpperLetter(std::uint8_t c) { return static_cast<std::uint8_t>(c - 'A') < 26; }
-
-// First byte in [p, end) that folds to the lower-case letter `c`, or `end`.
-// A byte folds to such a letter exactly when OR-ing 0x20 into it gives the
-// letter, so eight bytes are tested at once.
-const std::uint8_t* FindLetter(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t c) {
-    if constexpr (std::endian::native == std::endian::little) {
-        constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ULL;
-        const std::uint64_t wanted = kOnes * c;
-        const std::uint64_t caseBit = kOnes * 0x20;
-        while (end - p >= 8) {
-            std::uint64_t word;
-            std::memcpy(&word, p, sizeof word);
-            const std::uint64_t x = (word | caseBit) ^ wanted;  // zero byte = hit
-            const std::uint64_t hits = (x - kOnes) & ~x & kHigh;
-            if (hits != 0) return p + std::countr_zero(hits) / 8;
-            p += 8;
-        }
-    }
-    for (; p < end; ++p) {
-        if ((*p | 0x20) == c) return p;
-    }
-    return end;
+// FindNoCase for a pattern prepared once.
+inline std::ptrdiff_t Find(const ScanPattern& pattern, const std::uint8_t* frame,
+                           std::size_t frameLength, std::size_t start) {
+    if (start >= frameLength || pattern.n > frameLength - start) return -1;
+    // Positions after the last start cannot hold a whole match: a partial
+    // match there would run into the end of the frame, which ends the search.
+    return Scan(frame, start, frameLength - pattern.n, pattern);
 }
 
-// First byte in [p, end) whose folded value is `c`, or `end`.
-const std::uint8_t* FindFirstByte(const std::uint8_t* p, const std::uint8_t* end, std::uint8_t c) {
-    if (p >= end) return end;
-    if (IsLowerLetter(c)) return FindLetter(p, end, c);
-    // A folded byte is never a capital, so a capital in the pattern never matches.
-    if (IsUpperLetter(c)) return end;
-    const void* hit = std::memchr(p, c, static_cast<std::size_t>(end - p));
-    return hit ? static_cast<const std::uint8_t*>(hit) : end;
+constexpr char kRinging[] = "180 ringing";
+constexpr char kLength[] = "content-length:";
+constexpr ScanPattern kRingingPattern = MakeScanPattern(kRinging, sizeof kRinging - 1);
+constexpr ScanPattern kLengthPattern = MakeScanPattern(kLength, sizeof kLength - 1);
+constexpr ScanPattern kFromPattern = MakeScanPattern("from:", 5);
+constexpr ScanPattern kSipPattern = MakeScanPattern("<sip:", 5);
+
+// "%d.%d.%d.%d" of four bytes.
+void FormatIPv4(char* out, const std::uint8_t* b) {
+    for (int i = 0; i < 4; ++i) {
+        unsigned v = b[i];
+        if (v >= 100) *out++ = static_cast<char>('0' + v / 100);
+        if (v >= 10) *out++ = static_cast<char>('0' + v / 10 % 10);
+        *out++ = static_cast<char>('0' + v % 10);
+        if (i < 3) *out++ = '.';
+    }
+    *out = '\0';
 }
 
 // Length of `text` cut to at most `limit` bytes without splitting a UTF-8
@@ -69,25 +75,10 @@ std::size_t CutWithoutSplitting(const std::uint8_t* text, std::size_t length, st
 
 }  // namespace
 
-std::ptrdiff_t FindNoCase(const char* pattern, std::size_t patternLength,
-                          const std::uint8_t* frame, std::size_t frameLength, std::size_t start) {
-    if (patternLength == 0 || start >= frameLength || patternLength > frameLength - start) {
-        return -1;
-    }
-    const auto* pat = reinterpret_cast<const std::uint8_t*>(pattern);
-    // Positions after `last` cannot hold a whole match: a partial match there
-    // would run into the end of the frame, which ends the search.
-    const std::uint8_t* last = frame + (frameLength - patternLength);
-    const std::uint8_t* p = frame + start;
-    while (p <= last) {
-        p = FindFirstByte(p, last + 1, pat[0]);
-        if (p > last) break;
-        std::size_t i = 1;
-        while (i < patternLength && Fold(p[i]) == pat[i]) ++i;
-        if (i == patternLength) return p - frame;
-        ++p;
-    }
-    return -1;
+std::ptrdiff_t FindNoCase(const char* pattern, std::size_t patternLength, const std::uint8_t* frame,
+                          std::size_t frameLength, std::size_t start) {
+    if (patternLength == 0) return -1;
+    return Find(MakeScanPattern(pattern, patternLength), frame, frameLength, start);
 }
 
 std::unique_ptr<CallNotice> DetectRinging(const std::uint8_t* frame, std::size_t capturedLength) {
@@ -99,12 +90,10 @@ std::unique_ptr<CallNotice> DetectRinging(const std::uint8_t* frame, std::size_t
     const std::uint16_t sourcePort = static_cast<std::uint16_t>(frame[udp] << 8 | frame[udp + 1]);
     const std::uint16_t destPort = static_cast<std::uint16_t>(frame[udp + 2] << 8 | frame[udp + 3]);
 
-    static constexpr char kRinging[] = "180 ringing";
-    static constexpr char kLength[] = "content-length:";
-    const std::ptrdiff_t p1 = FindNoCase(kRinging, sizeof kRinging - 1, frame, capturedLength, 0);
+    const std::ptrdiff_t p1 = Find(kRingingPattern, frame, capturedLength, 0);
     if (p1 < 0) return nullptr;
     // Only the frame's first "content-length:" counts, and it must follow.
-    const std::ptrdiff_t p2 = FindNoCase(kLength, sizeof kLength - 1, frame, capturedLength, 0);
+    const std::ptrdiff_t p2 = Find(kLengthPattern, frame, capturedLength, 0);
     if (p2 < p1) return nullptr;
 
     // The working text runs from p1 up to p2, or up to a NUL inside it. It is
@@ -114,19 +103,21 @@ std::unique_ptr<CallNotice> DetectRinging(const std::uint8_t* frame, std::size_t
     if (const void* nul = std::memchr(frame + p1, 0, end - static_cast<std::size_t>(p1))) {
         end = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - frame);
     }
-    const std::ptrdiff_t from = FindNoCase("from:", 5, frame, end, static_cast<std::size_t>(p1));
+    const std::ptrdiff_t from = Find(kFromPattern, frame, end, static_cast<std::size_t>(p1));
     if (from < 0) return nullptr;
     // Not confined to the From line: the next "<sip:" anywhere counts.
-    const std::ptrdiff_t sip = FindNoCase("<sip:", 5, frame, end, static_cast<std::size_t>(from));
+    const std::ptrdiff_t sip = Find(kSipPattern, frame, end, static_cast<std::size_t>(from));
     if (sip < 0) return nullptr;
     const std::size_t user = static_cast<std::size_t>(sip) + 5;
     const void* at = std::memchr(frame + user, '@', end - user);
     if (at == nullptr) return nullptr;
-    std::size_t userLength = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - frame) - user;
+    std::size_t userLength =
+        static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - frame) - user;
 
     // A URI without a user part makes the "@" of some later line count; the
     // text up to it is header debris, not a caller, and is not shown.
-    if (std::memchr(frame + user, '\r', userLength) || std::memchr(frame + user, '\n', userLength)) {
+    if (std::memchr(frame + user, '\r', userLength) ||
+        std::memchr(frame + user, '\n', userLength)) {
         userLength = 0;
     }
     userLength = CutWithoutSplitting(frame + user, userLength, sizeof(CallNotice::szCaller) - 1);
@@ -134,10 +125,8 @@ std::unique_ptr<CallNotice> DetectRinging(const std::uint8_t* frame, std::size_t
     auto notice = std::make_unique<CallNotice>();  // value-initialised: zero-filled
     std::transform(frame + user, frame + user + userLength, notice->szCaller,
                    [](std::uint8_t b) { return static_cast<char>(Fold(b)); });
-    std::snprintf(notice->szFromIP, sizeof notice->szFromIP, "%d.%d.%d.%d", frame[30], frame[31],
-                  frame[32], frame[33]);
-    std::snprintf(notice->szToIP, sizeof notice->szToIP, "%d.%d.%d.%d", frame[26], frame[27],
-                  frame[28], frame[29]);
+    FormatIPv4(notice->szFromIP, frame + 30);
+    FormatIPv4(notice->szToIP, frame + 26);
     notice->nToPort = sourcePort;
     notice->nFromPort = destPort;
     return notice;

@@ -14,8 +14,8 @@
 // frame bytes 'A'..'Z' as lower case and every other byte unchanged; -1 when
 // there is none. A match must lie wholly inside the frame; an empty pattern
 // never matches. The frame is searched in place.
-std::ptrdiff_t FindNoCase(const char* pattern, std::size_t patternLength,
-                          const std::uint8_t* frame, std::size_t frameLength, std::size_t start);
+std::ptrdiff_t FindNoCase(const char* pattern, std::size_t patternLength, const std::uint8_t* frame,
+                          std::size_t frameLength, std::size_t start);
 
 // The notice for one Ethernet/IPv4/UDP frame of `capturedLength` bytes, or
 // null when the frame is not a "180 Ringing" the detector recognises. Never

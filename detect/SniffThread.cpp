@@ -39,7 +39,9 @@ CaptureError OpenFailure(const std::string& name, std::string detail) {
 
 }  // namespace
 
-std::uint32_t DefaultNetmask() { return htonl(0xFFFFFF00u); }
+std::uint32_t DefaultNetmask() {
+    return htonl(0xFFFFFF00u);
+}
 
 // Opening steps shared by devices and files; a friend of CCaptureSource.
 struct CaptureOpener {
@@ -50,8 +52,8 @@ struct CaptureOpener {
     static std::optional<CaptureError> Prepare(CCaptureSource& source, std::uint32_t netmask) {
         pcap_t* p = source.m_pHandle;
         if (pcap_datalink(p) != DLT_EN10MB) {
-            return CaptureError{"This program works only on Ethernet networks", "Error",
-                                MessageIcon::Error, {}};
+            return CaptureError{
+                "This program works only on Ethernet networks", "Error", MessageIcon::Error, {}};
         }
         if (pcap_compile(p, &source.m_Filter, kFilter, 1, netmask) < 0) {
             return CaptureError{"Unable to compile the packet filter. Check the syntax.",
@@ -77,20 +79,21 @@ InterfaceListResult ListCaptureInterfaces() {
     char errbuf[PCAP_ERRBUF_SIZE] = "";
     pcap_if_t* all = nullptr;
     if (pcap_findalldevs(&all, errbuf) == -1) {
-        result.error = CaptureError{std::string("Error in pcap_findalldevs: ") + errbuf + "\n", "",
-                                    MessageIcon::Exclamation, {}};
+        result.error = CaptureError{std::string("Error in pcap_findalldevs: ") + errbuf + "\n",
+                                    "",
+                                    MessageIcon::Exclamation,
+                                    {}};
         return result;
     }
     for (pcap_if_t* d = all; d; d = d->next) {
         InterfaceEntry entry;
         entry.name = d->name;
-        entry.label = entry.name + " - " +
-                      (d->description ? d->description : "No description available");
+        entry.label =
+            entry.name + " - " + (d->description ? d->description : "No description available");
         CutLabel(entry.label, kLabelLimit);
         // Only the first address counts, and only an IPv4 netmask has the
         // 32 bits the filter compiler takes.
-        if (d->addresses && d->addresses->netmask &&
-            d->addresses->netmask->sa_family == AF_INET) {
+        if (d->addresses && d->addresses->netmask && d->addresses->netmask->sa_family == AF_INET) {
             sockaddr_in mask;
             std::memcpy(&mask, d->addresses->netmask, sizeof mask);
             entry.netmask = mask.sin_addr.s_addr;
@@ -203,7 +206,8 @@ struct CSniffThread::Shared {
             if (stop.load()) break;
             const short events = fds[0].revents;
             if (events == 0) continue;
-            const int n = pcap_dispatch(p, -1, &Shared::OnLiveFrame, reinterpret_cast<u_char*>(this));
+            const int n =
+                pcap_dispatch(p, -1, &Shared::OnLiveFrame, reinterpret_cast<u_char*>(this));
             if (n == PCAP_ERROR) {
                 error = pcap_geterr(p);
                 reason = SniffEnd::ReadError;
@@ -337,4 +341,6 @@ SniffCounts CSniffThread::Counts() const {
     return c;
 }
 
-std::uint64_t CSniffThread::FramesSoFar() const { return m_pShared->frames.load(); }
+std::uint64_t CSniffThread::FramesSoFar() const {
+    return m_pShared->frames.load();
+}

@@ -64,8 +64,8 @@ enum class SniffEnd { Running, Stopped, ReadError, EndOfFile };
 
 // Figures of an ended capture thread.
 struct SniffCounts {
-    std::uint64_t frames = 0;   // frames delivered (live) or read (file)
-    std::uint32_t received = 0; // libpcap's statistics of a live capture
+    std::uint64_t frames = 0;    // frames delivered (live) or read (file)
+    std::uint32_t received = 0;  // libpcap's statistics of a live capture
     std::uint32_t dropped = 0;
     std::uint32_t ifDropped = 0;
 };

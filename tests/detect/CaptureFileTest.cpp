@@ -2,8 +2,8 @@
 // tests/data/captures/README.md) and files written here; through the
 // capture thread and through belvox-cli watch -r.
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -31,7 +31,8 @@ private:
 };
 
 // Reads a whole file through the capture thread.
-std::shared_ptr<CCollectingSink> ReadThroughThread(const std::string& path, SniffCounts* counts = nullptr) {
+std::shared_ptr<CCollectingSink> ReadThroughThread(const std::string& path,
+                                                   SniffCounts* counts = nullptr) {
     OpenResult opened = OpenCaptureFile(path);
     EXPECT_FALSE(opened.error) << opened.error->text;
     if (!opened.source) return nullptr;
@@ -105,13 +106,15 @@ std::vector<std::vector<std::uint8_t>> MixedFrames() {
     std::vector<std::vector<std::uint8_t>> frames;
     auto arp = MakeUdpFrame(Ringing180("arp"));
     arp[12] = 0x08;
-    arp[13] = 0x06;                                                             // 1: ARP
+    arp[13] = 0x06;  // 1: ARP
     frames.push_back(arp);
-    frames.push_back(MakeUdpFrame(Ringing180("tcp"), {10, 0, 0, 2}, 5060, {10, 0, 0, 1}, 5060, 5, 6));  // 2: TCP
+    frames.push_back(
+        MakeUdpFrame(Ringing180("tcp"), {10, 0, 0, 2}, 5060, {10, 0, 0, 1}, 5060, 5, 6));  // 2: TCP
     frames.push_back(MakeUdpFrame(Ringing180(std::string("a\tb\\c\x01\x7f\xc3\xa9", 9)),
-                                  {192, 0, 2, 7}, 5070, {198, 51, 100, 9}, 40000));      // 3
-    frames.push_back(MakeUdpFrame(std::string(200, 'r')));                              // 4: RTP-like
-    frames.push_back(MakeUdpFrame(Ringing180("second"), {10, 0, 0, 2}, 5060, {10, 0, 0, 1}, 5060));  // 5
+                                  {192, 0, 2, 7}, 5070, {198, 51, 100, 9}, 40000));  // 3
+    frames.push_back(MakeUdpFrame(std::string(200, 'r')));                           // 4: RTP-like
+    frames.push_back(
+        MakeUdpFrame(Ringing180("second"), {10, 0, 0, 2}, 5060, {10, 0, 0, 1}, 5060));  // 5
     return frames;
 }
 
@@ -136,7 +139,8 @@ std::string FourFields(const std::string& out) {
     std::string result;
     for (std::string line; std::getline(lines, line);) {
         std::size_t cut = 0;
-        for (int i = 0; i < 4 && cut != std::string::npos; ++i) cut = line.find('\t', cut + (i ? 1 : 0));
+        for (int i = 0; i < 4 && cut != std::string::npos; ++i)
+            cut = line.find('\t', cut + (i ? 1 : 0));
         result += line.substr(0, cut) + "\n";
     }
     return result;
@@ -156,7 +160,8 @@ TEST(WatchCommand, ReplaysAFileAsTabSeparatedLines) {
 TEST(WatchCommand, ThirdPartyCaptures) {
     // Sources as above: pkts (MIT) and Wireshark-Captures (public domain).
     TempDir dir;
-    CliResult r = RunCli({"watch", "--read", kCaptures + "/pkts_sipp.pcap", "--data", dir.File("none")});
+    CliResult r =
+        RunCli({"watch", "--read", kCaptures + "/pkts_sipp.pcap", "--data", dir.File("none")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(FourFields(r.out),
               "2\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
@@ -164,7 +169,8 @@ TEST(WatchCommand, ThirdPartyCaptures) {
               "12\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
               "18\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n"
               "26\tsipp\t127.0.0.1:5060\t127.0.0.1:5090\n");
-    r = RunCli({"watch", "-r", kCaptures + "/cisco_sip_dtmf_info.pcapng", "--data", dir.File("none")});
+    r = RunCli(
+        {"watch", "-r", kCaptures + "/cisco_sip_dtmf_info.pcapng", "--data", dir.File("none")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(FourFields(r.out), "3\t1234\t10.180.110.65:5060\t10.180.110.58:60105\n");
 }
@@ -178,8 +184,10 @@ TEST(WatchCommand, CaptureFailuresExitOneWithTheTextOnStandardError) {
     r = RunCli({"watch", "-r", "/nonexistent/calls.pcap"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_THAT(r.err, testing::HasSubstr(
-                           "Unable to open the adapter. /nonexistent/calls.pcap is not supported by WinPcap"));
+    EXPECT_THAT(
+        r.err,
+        testing::HasSubstr(
+            "Unable to open the adapter. /nonexistent/calls.pcap is not supported by WinPcap"));
     EXPECT_THAT(r.err, testing::HasSubstr("No such file"));  // libpcap's detail beside it
 }
 
@@ -199,7 +207,8 @@ TEST(WatchCommand, WrongUsageExitsTwo) {
         EXPECT_EQ(r.out, "") << testing::PrintToString(args);
         EXPECT_NE(r.err, "") << testing::PrintToString(args);
     }
-    for (const auto& args : std::vector<std::vector<std::string>>{{"watch", "--help"}, {"--help"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{"watch", "--help"}, {"--help"}}) {
         const CliResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_THAT(r.out, testing::HasSubstr("watch"));

@@ -3,8 +3,8 @@
 // Other programs may use loopback at the same time: each test looks only for
 // its own notices (its own caller text and ports).
 
-#include <gtest/gtest.h>
 #include <gmock/gmock.h>
+#include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -29,8 +29,8 @@ std::optional<std::string> CaptureBlocked() {
     return std::nullopt;
 }
 
-#define SKIP_UNLESS_LIVE_CAPTURE()                                                        \
-    if (auto why = CaptureBlocked())                                                      \
+#define SKIP_UNLESS_LIVE_CAPTURE()   \
+    if (auto why = CaptureBlocked()) \
     GTEST_SKIP() << "live capture not permitted here (needs root or CAP_NET_RAW): " << *why
 
 std::string UniqueName(const char* prefix) {
@@ -97,8 +97,8 @@ private:
     bool m_bMade = false;
 };
 
-#define MAKE_VETH(pair)                                                                     \
-    CVethPair pair;                                                                         \
+#define MAKE_VETH(pair) \
+    CVethPair pair;     \
     if (!pair.Made()) GTEST_SKIP() << "cannot create a veth pair here (needs CAP_NET_ADMIN)"
 
 struct LiveCapture {
@@ -154,9 +154,9 @@ TEST(LiveCapture, SippCallGivesTheChosenCaller) {
                    "-timeout", "15s"});
     ASSERT_TRUE(server.Started());
     std::this_thread::sleep_for(300ms);
-    CChild client({"sipp", "127.0.0.1:" + uas, "-sf", std::string(BELVOX_TEST_DATA) + "/sipp/uac_caller.xml",
-                   "-key", "caller", caller, "-i", "127.0.0.1", "-p", uac, "-m", "1", "-nostdin",
-                   "-timeout", "15s"});
+    CChild client({"sipp", "127.0.0.1:" + uas, "-sf",
+                   std::string(BELVOX_TEST_DATA) + "/sipp/uac_caller.xml", "-key", "caller", caller,
+                   "-i", "127.0.0.1", "-p", uac, "-m", "1", "-nostdin", "-timeout", "15s"});
     ASSERT_TRUE(client.Started());
     EXPECT_EQ(client.Wait(20s), 0) << client.Out() << client.Err();
     // The call is over; the server would only sit out its closing wait.
@@ -297,7 +297,7 @@ TEST(LiveCapture, OwnerThatGivesUpWaitingLeavesTheThreadToEndAlone) {
         live.sink = sink;
         ASSERT_NO_FATAL_FAILURE(live.Start(veth.Name()));
         live.backend->RequestStop();
-        ASSERT_TRUE(sink->WaitForEnd(2s));            // the thread is in the end report
+        ASSERT_TRUE(sink->WaitForEnd(2s));             // the thread is in the end report
         EXPECT_FALSE(live.backend->WaitForEnd(50ms));  // and has not ended yet
         live.sink.reset();
     }  // the back-end goes away with its thread still running
@@ -320,8 +320,8 @@ TEST(WatchCommandLive, PrintsTheCallAndStopsOnSigterm) {
     bool seen = false;
     for (int i = 0; i < 50 && !seen; ++i) {
         phone.SendTo(pbx.Port(), Ringing180(caller));
-        seen = watch.ReadUntil([&](const std::string& out) { return out.find(tail) != std::string::npos; },
-                               200ms);
+        seen = watch.ReadUntil(
+            [&](const std::string& out) { return out.find(tail) != std::string::npos; }, 200ms);
     }
     EXPECT_TRUE(seen) << watch.Out() << watch.Err();
     const auto asked = std::chrono::steady_clock::now();

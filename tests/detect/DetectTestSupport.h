@@ -11,7 +11,6 @@
 
 #include <array>
 #include <cerrno>
-#include <stdexcept>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -71,7 +71,9 @@ inline std::vector<std::uint8_t> MakeUdpFrame(std::string_view payload, Ip src =
 inline std::string Ringing180(std::string_view user) {
     return "SIP/2.0 180 Ringing\r\n"
            "Via: SIP/2.0/UDP 10.0.0.1:5060;branch=z9hG4bK776asdhds\r\n"
-           "From: \"Caller\" <sip:" + std::string(user) + "@10.0.0.1>;tag=1928301774\r\n"
+           "From: \"Caller\" <sip:" +
+           std::string(user) +
+           "@10.0.0.1>;tag=1928301774\r\n"
            "To: <sip:desk@10.0.0.2>;tag=a6c85cf\r\n"
            "Call-ID: a84b4c76e66710@10.0.0.1\r\n"
            "CSeq: 314159 INVITE\r\n"
@@ -102,7 +104,9 @@ public:
         CallNotice notice;
     };
 
-    void OnNotice(std::unique_ptr<CallNotice> notice) override { OnFrameNotice(0, std::move(notice)); }
+    void OnNotice(std::unique_ptr<CallNotice> notice) override {
+        OnFrameNotice(0, std::move(notice));
+    }
     void OnFrameNotice(std::uint64_t frame, std::unique_ptr<CallNotice> notice) override {
         std::lock_guard lock(m_Mutex);
         m_Items.push_back({frame, *notice});
@@ -115,7 +119,8 @@ public:
     }
 
     // Waits at most `bound` until `done` holds over the items.
-    bool WaitFor(std::function<bool(const std::vector<Item>&)> done, std::chrono::milliseconds bound) {
+    bool WaitFor(std::function<bool(const std::vector<Item>&)> done,
+                 std::chrono::milliseconds bound) {
         std::unique_lock lock(m_Mutex);
         return m_Changed.wait_for(lock, bound, [&] { return done(m_Items); });
     }
@@ -157,14 +162,17 @@ private:
     int m_nEnded = 0;
 };
 
-inline std::string CliPath() { return std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli"; }
+inline std::string CliPath() {
+    return std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli";
+}
 
 // A child process with its standard output and error read through pipes.
 class CChild {
 public:
     explicit CChild(std::vector<std::string> args) {
         int out[2], err[2];
-        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+        if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
+            throw std::runtime_error("pipe");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -194,14 +202,16 @@ public:
 
     // Reads output until `done` holds over what standard output has so far,
     // both pipes are closed, or `bound` passes.
-    bool ReadUntil(const std::function<bool(const std::string&)>& done, std::chrono::milliseconds bound) {
+    bool ReadUntil(const std::function<bool(const std::string&)>& done,
+                   std::chrono::milliseconds bound) {
         const auto deadline = std::chrono::steady_clock::now() + bound;
         while (!done(m_strOut)) {
             if (m_bOutEof && m_bErrEof) return false;
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0) return false;
-            pollfd fds[2] = {{m_bOutEof ? -1 : m_nOut, POLLIN, 0}, {m_bErrEof ? -1 : m_nErr, POLLIN, 0}};
+            pollfd fds[2] = {{m_bOutEof ? -1 : m_nOut, POLLIN, 0},
+                             {m_bErrEof ? -1 : m_nErr, POLLIN, 0}};
             if (poll(fds, 2, static_cast<int>(left.count())) <= 0) continue;
             if (fds[0].revents) ReadSome(m_nOut, m_strOut, m_bOutEof);
             if (fds[1].revents) ReadSome(m_nErr, m_strErr, m_bErrEof);

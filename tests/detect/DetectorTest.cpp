@@ -56,7 +56,9 @@ struct FindCase {
     std::ptrdiff_t expected;
 };
 
-void PrintTo(const FindCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FindCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FindNoCaseTable : public testing::TestWithParam<FindCase> {};
 
@@ -67,40 +69,54 @@ TEST_P(FindNoCaseTable, FindsFirstFoldedMatch) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, FindNoCaseTable,
-    testing::Values(
-        FindCase{"AtStart", "abc", "abcdef", 0, 0},
-        FindCase{"Later", "def", "abcdef", 0, 3},
-        FindCase{"FirstOfTwo", "ab", "xxabyyab", 0, 2},
-        FindCase{"FromStart", "ab", "xxabyyab", 3, 6},
-        FindCase{"AtStartPosition", "ab", "xxabyyab", 2, 2},
-        FindCase{"CapitalsInFrameFold", "180 ringing", "SIP/2.0 180 RINGING\r\n", 0, 8},
-        FindCase{"MixedCase", "content-length:", "x CoNtEnT-LeNgTh: 0", 0, 2},
-        FindCase{"PatternNeverConverted", "ABC", "ABCabc", 0, -1},
-        FindCase{"OnlyAtoZFold", "{", "[", 0, -1},           // 0x5B is not a letter
-        FindCase{"AtSignNotFolded", "`", "@", 0, -1},        // 0x40 + 0x20 = '`'
-        FindCase{"HighBytesUnchanged", "\xe4", "\xc4\xe4", 0, 1},
-        FindCase{"HighBytesNotFolded", "\xe4", "\xc4", 0, -1},
-        FindCase{"WhollyInside", "abc", "xxabc", 0, 2},
-        FindCase{"PartialAtEnd", "abcd", "xxabc", 0, -1},
-        FindCase{"PartialAtEndAfterMiss", "abcd", "abcxabc", 0, -1},
-        FindCase{"StartAtLength", "a", "aaa", 3, -1},
-        FindCase{"StartBeyondLength", "a", "aaa", 10, -1},
-        FindCase{"EmptyPattern", "", "abc", 0, -1},
-        FindCase{"PatternLongerThanFrame", "abcdef", "abc", 0, -1},
-        FindCase{"EmptyFrame", "a", "", 0, -1},
-        FindCase{"NulInsideFrameIsAByte", std::string("b\0c", 3), std::string("ab\0c", 4), 0, 1},
-        FindCase{"TwoBlanksDoNotMatch", "180 ringing", "SIP/2.0 180  Ringing", 0, -1}),
+    testing::Values(FindCase{"AtStart", "abc", "abcdef", 0, 0},
+                    FindCase{"Later", "def", "abcdef", 0, 3},
+                    FindCase{"FirstOfTwo", "ab", "xxabyyab", 0, 2},
+                    FindCase{"FromStart", "ab", "xxabyyab", 3, 6},
+                    FindCase{"AtStartPosition", "ab", "xxabyyab", 2, 2},
+                    FindCase{"CapitalsInFrameFold", "180 ringing", "SIP/2.0 180 RINGING\r\n", 0, 8},
+                    FindCase{"MixedCase", "content-length:", "x CoNtEnT-LeNgTh: 0", 0, 2},
+                    FindCase{"PatternNeverConverted", "ABC", "ABCabc", 0, -1},
+                    FindCase{"OnlyAtoZFold", "{", "[", 0, -1},     // 0x5B is not a letter
+                    FindCase{"AtSignNotFolded", "`", "@", 0, -1},  // 0x40 + 0x20 = '`'
+                    FindCase{"HighBytesUnchanged", "\xe4", "\xc4\xe4", 0, 1},
+                    FindCase{"HighBytesNotFolded", "\xe4", "\xc4", 0, -1},
+                    FindCase{"WhollyInside", "abc", "xxabc", 0, 2},
+                    FindCase{"PartialAtEnd", "abcd", "xxabc", 0, -1},
+                    FindCase{"PartialAtEndAfterMiss", "abcd", "abcxabc", 0, -1},
+                    FindCase{"StartAtLength", "a", "aaa", 3, -1},
+                    FindCase{"StartBeyondLength", "a", "aaa", 10, -1},
+                    FindCase{"EmptyPattern", "", "abc", 0, -1},
+                    FindCase{"PatternLongerThanFrame", "abcdef", "abc", 0, -1},
+                    FindCase{"EmptyFrame", "a", "", 0, -1},
+                    FindCase{"NulInsideFrameIsAByte", std::string("b\0c", 3),
+                             std::string("ab\0c", 4), 0, 1},
+                    FindCase{"TwoBlanksDoNotMatch", "180 ringing", "SIP/2.0 180  Ringing", 0, -1}),
     [](const testing::TestParamInfo<FindCase>& info) { return std::string(info.param.name); });
 
-// The word-at-a-time scan must agree with the literal rules at every
-// alignment and for every kind of first byte.
+// The block scans (16, 32 and 64 positions at a time, chosen by frame length
+// and CPU) must agree with the literal rules at every alignment, for every
+// kind of first and probe byte, and at the frame's end.
 TEST(FindNoCase, AgreesWithLiteralRulesOnRandomFrames) {
     std::mt19937 rng(20261216);
     const std::string alphabet = "aAbB1@`[{0 \r\n\x80\xc1\xe1zZ:-";
-    const std::vector<std::string> patterns = {"a", "ab", "ba1", "1a", "@a", "za:", "\xe1" "a",
-                                               "aaaaaaaaab", "180 ringing", "[a"};
-    for (int round = 0; round < 3000; ++round) {
-        std::string frame(rng() % 70, ' ');
+    const std::vector<std::string> patterns = {"a",
+                                               "ab",
+                                               "ba1",
+                                               "1a",
+                                               "@a",
+                                               "za:",
+                                               "\xe1"
+                                               "a",
+                                               "aaaaaaaaab",
+                                               "180 ringing",
+                                               "[a",
+                                               "content-length:",
+                                               "a1",
+                                               "zz",
+                                               std::string(40, 'a') + "1"};
+    for (int round = 0; round < 4000; ++round) {
+        std::string frame(rng() % 300, ' ');
         for (char& ch : frame) ch = alphabet[rng() % alphabet.size()];
         const std::string& pattern = patterns[rng() % patterns.size()];
         // Plant the pattern sometimes, in mixed case.
@@ -124,7 +140,9 @@ struct DetectCase {
     std::optional<std::string> caller;  // nullopt: no notice
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DetectorTable : public testing::TestWithParam<DetectCase> {};
 
@@ -153,33 +171,40 @@ INSTANTIATE_TEST_SUITE_P(
         DetectCase{"HighBytesKept", Ringing180("J\xc3\x96rg"), "j\xc3\x96rg"},
         DetectCase{"TwoBlanks", "SIP/2.0 180  Ringing\r\nFrom: <sip:a@h>\r\nContent-Length: 0\r\n",
                    std::nullopt},
-        DetectCase{"OtherStatus", "SIP/2.0 183 Session Progress\r\nFrom: <sip:a@h>\r\nContent-Length: 0\r\n",
+        DetectCase{"OtherStatus",
+                   "SIP/2.0 183 Session Progress\r\nFrom: <sip:a@h>\r\nContent-Length: 0\r\n",
                    std::nullopt},
-        DetectCase{"LengthOnlyBefore",
-                   "Content-Length: 0\r\n\r\nSIP/2.0 180 Ringing\r\nFrom: <sip:a@h>\r\nTo: <sip:b@h>\r\n",
-                   std::nullopt},
+        DetectCase{
+            "LengthOnlyBefore",
+            "Content-Length: 0\r\n\r\nSIP/2.0 180 Ringing\r\nFrom: <sip:a@h>\r\nTo: <sip:b@h>\r\n",
+            std::nullopt},
         DetectCase{"FirstLengthBeforeCounts",
-                   "Content-Length: 0\r\n\r\n" + kHead + "From: <sip:a@h>\r\n" + kTail, std::nullopt},
-        DetectCase{"NoContentLength", kHead + "From: <sip:a@h>\r\nTo: <sip:b@h>\r\n\r\n", std::nullopt},
+                   "Content-Length: 0\r\n\r\n" + kHead + "From: <sip:a@h>\r\n" + kTail,
+                   std::nullopt},
+        DetectCase{"NoContentLength", kHead + "From: <sip:a@h>\r\nTo: <sip:b@h>\r\n\r\n",
+                   std::nullopt},
         DetectCase{"CompactFrom", kHead + "f: <sip:a@h>\r\nt: <sip:b@h>\r\nContent-Length: 0\r\n",
                    std::nullopt},
         DetectCase{"CompactLength", kHead + "From: <sip:a@h>\r\nl: 0\r\n\r\n", std::nullopt},
-        DetectCase{"FromWithoutBracketsTakesTo",
-                   kHead + "From: sip:alice@h;tag=1\r\nTo: <sip:Desk@10.0.0.2>\r\nContent-Length: 0\r\n",
-                   "desk"},
+        DetectCase{
+            "FromWithoutBracketsTakesTo",
+            kHead + "From: sip:alice@h;tag=1\r\nTo: <sip:Desk@10.0.0.2>\r\nContent-Length: 0\r\n",
+            "desk"},
         DetectCase{"FromOnlyBeforeMarker",
                    "From: <sip:early@h>\r\n" + kHead + "Content-Length: 0\r\n", std::nullopt},
         DetectCase{"EmptyUserPart", kHead + "From: <sip:@10.0.0.1>;tag=1\r\n" + kTail, ""},
         DetectCase{"NoUserPartLaterAtIsDebris",
-                   kHead + "From: <sip:10.0.0.5>;tag=1\r\nTo: \"bob\" <sip:bob@10.0.0.2>\r\nContent-Length: 0\r\n",
+                   kHead + "From: <sip:10.0.0.5>;tag=1\r\nTo: \"bob\" "
+                           "<sip:bob@10.0.0.2>\r\nContent-Length: 0\r\n",
                    ""},
-        DetectCase{"CarriageReturnBeforeAt",
-                   kHead + "From: <sip:abc\rdef@h>\r\n" + kTail, ""},
-        DetectCase{"NoAtAnywhere", kHead + "From: <sip:10.0.0.5>\r\nContent-Length: 0\r\n", std::nullopt},
+        DetectCase{"CarriageReturnBeforeAt", kHead + "From: <sip:abc\rdef@h>\r\n" + kTail, ""},
+        DetectCase{"NoAtAnywhere", kHead + "From: <sip:10.0.0.5>\r\nContent-Length: 0\r\n",
+                   std::nullopt},
         DetectCase{"NoSipUriAfterFrom", kHead + "From: <tel:+15551234>\r\nContent-Length: 0\r\n",
                    std::nullopt},
         DetectCase{"SecureScheme",
-                   kHead + "From: <sips:a@h>\r\nTo: <sips:b@h>\r\nContent-Length: 0\r\n", std::nullopt},
+                   kHead + "From: <sips:a@h>\r\nTo: <sips:b@h>\r\nContent-Length: 0\r\n",
+                   std::nullopt},
         DetectCase{"NulHidesFrom",
                    std::string("SIP/2.0 180 Ringing\r\n\0", 22) + "From: <sip:a@h>\r\n" + kTail,
                    std::nullopt},
@@ -194,14 +219,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DetectCase>& info) { return std::string(info.param.name); });
 
 TEST(Detector, FillsAddressesAndPortsFromTheFrame) {
-    const auto frame = MakeUdpFrame(Ringing180("5557771212"), {192, 168, 200, 254}, 5070,
-                                    {10, 1, 2, 3}, 65001);
+    const auto frame =
+        MakeUdpFrame(Ringing180("5557771212"), {192, 168, 200, 254}, 5070, {10, 1, 2, 3}, 65001);
     auto notice = Detect(frame);
     ASSERT_NE(notice, nullptr);
-    EXPECT_STREQ(notice->szFromIP, "10.1.2.3");         // destination: the calling side
-    EXPECT_STREQ(notice->szToIP, "192.168.200.254");    // source: the ringing phone
-    EXPECT_EQ(notice->nToPort, 5070);                   // source port
-    EXPECT_EQ(notice->nFromPort, 65001);                // destination port
+    EXPECT_STREQ(notice->szFromIP, "10.1.2.3");       // destination: the calling side
+    EXPECT_STREQ(notice->szToIP, "192.168.200.254");  // source: the ringing phone
+    EXPECT_EQ(notice->nToPort, 5070);                 // source port
+    EXPECT_EQ(notice->nFromPort, 65001);              // destination port
 }
 
 TEST(Detector, NoticeIsZeroFilledBeyondTheTexts) {
@@ -224,7 +249,8 @@ TEST(Detector, PortsFollowTheHeaderLength) {
 // appears exactly once both markers and the "@" lie inside it.
 TEST(Detector, EveryCapturedLengthIsSafe) {
     for (int ihl : {5, 15}) {
-        const auto frame = MakeUdpFrame(Ringing180("zed"), {10, 0, 0, 2}, 5060, {10, 0, 0, 1}, 5060, ihl);
+        const auto frame =
+            MakeUdpFrame(Ringing180("zed"), {10, 0, 0, 2}, 5060, {10, 0, 0, 1}, 5060, ihl);
         const std::string text(frame.begin(), frame.end());
         const std::size_t needed = text.find("Content-Length:") + 15;
         for (std::size_t length = 0; length <= frame.size(); ++length) {
