@@ -143,9 +143,8 @@ TEST_F(ViewsFromMainWindow, TryOutIsSpokenWithSpeechOffAndCancelKeepsTheContact)
             editor->SpeakEdit()->setText("Mother on the line");
             FindControlAs<QPushButton>(editor, IDC_CONTACT_TRY)->click();
             // The main window speaks while the editor stays open.
-            QTimer::singleShot(50, editor, [editor] {
-                FindControlAs<QPushButton>(editor, IDCANCEL)->click();
-            });
+            QTimer::singleShot(50, editor,
+                               [editor] { FindControlAs<QPushButton>(editor, IDCANCEL)->click(); });
         });
         list->OnCommand(ID_EDIT_CONTACT);
         EXPECT_EQ(list->m_List->GetItemText(1, 0), "Mom");
@@ -168,7 +167,8 @@ TEST_F(ViewsFromMainWindow, PhoneBookIsWrittenAfterSaveAndEnterButNotAfterEscape
     EXPECT_FALSE(fs::exists(Files().PhoneBookPath()));
     EXPECT_EQ(Names(m_dlg->PhoneBook()), (std::vector<std::string>{"Mom", "Bob"}));
 
-    OnNextModal<CCallLogDlg>([](CCallLogDlg* list) { QTest::keyClick(list->m_List, Qt::Key_Return); });
+    OnNextModal<CCallLogDlg>(
+        [](CCallLogDlg* list) { QTest::keyClick(list->m_List, Qt::Key_Return); });
     m_dlg->OnPhonebook();
     EXPECT_EQ(Names(PhoneBookFile()), (std::vector<std::string>{"Mom", "Bob"}));
 
@@ -192,7 +192,7 @@ TEST_F(ViewsFromMainWindow, CallsDuringAnOpenViewAreHandledButNotShown) {
         EXPECT_EQ(list->windowTitle(), "Incoming Call Log");
         QCoreApplication::postEvent(m_dlg.get(), new CIncomingCallEvent(Notice("5557771212")));
         QTimer::singleShot(50, list, [this, list] {
-            EXPECT_EQ(m_dlg->CallLog().size(), 1u);       // handled by the main window
+            EXPECT_EQ(m_dlg->CallLog().size(), 1u);      // handled by the main window
             EXPECT_EQ(list->m_List->GetItemCount(), 0);  // the view keeps its copies
             list->OnCommand(ID_CLEAR_CALLS);
             EXPECT_TRUE(m_dlg->CallLog().empty());
