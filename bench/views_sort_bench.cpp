@@ -33,7 +33,9 @@ std::vector<SortRow> MakeRows(std::size_t n) {
     return rows;
 }
 
-SortType TypeOf(int column) { return column == 0 ? sortText : (column == 1 ? sortNumber : sortDateTime); }
+SortType TypeOf(int column) {
+    return column == 0 ? sortText : (column == 1 ? sortNumber : sortDateTime);
+}
 
 void BM_KeyedSort(benchmark::State& state) {
     const int column = static_cast<int>(state.range(0));
@@ -71,7 +73,9 @@ void BM_NeighbourExchangeSort(benchmark::State& state) {
 // Argument pairs: (column, rows). Column 0 text, 1 number, 2 date.
 BENCHMARK(BM_KeyedSort)->ArgsProduct({{0, 1, 2}, {1000}})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeyedSort)->Args({2, 100000})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_NeighbourExchangeSort)->ArgsProduct({{0, 1, 2}, {1000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NeighbourExchangeSort)
+    ->ArgsProduct({{0, 1, 2}, {1000}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -15,3 +15,9 @@ endif()
 
 belvox_test(views_cli_test SOURCES views_cli_test.cpp LABELS core)
 add_dependencies(views_cli_test belvox-cli)
+
+if(BELVOX_GUI)
+    belvox_test(views_main_window_test
+        SOURCES views_main_window_test.cpp qt_test_main.cpp
+        LIBS belvox_gui Qt6::Test LABELS gui GUI)
+endif()

@@ -79,7 +79,8 @@ TEST_F(SortCli, OrdersLikeTheListAfterOneOrTwoClicks) {
 
 TEST_F(SortCli, RefusesUnknownColumns) {
     for (const char* bad : {"--sort nme", "--sort name:up", "--sort", "--sort ''", "-s Name"})
-        EXPECT_EQ(RunCli(kCli + " calls " + bad + " --data '" + (dir / "x") + "'").status, 2) << bad;
+        EXPECT_EQ(RunCli(kCli + " calls " + bad + " --data '" + (dir / "x") + "'").status, 2)
+            << bad;
 }
 
 TEST(RecordOrder, ParseSortSpec) {

@@ -113,7 +113,8 @@ protected:
         calls.push_back(Record("(none)", "5551000", "Thu Jan 31 2008 (09:41:05 PM)"));
         calls.push_back(Record("Mom", "5557771212", "Fri Feb 01 2008 (12:05:00 AM)"));
         calls.push_back(Record("(none)", "999", "Fri Feb 01 2008 (08:00:00 AM)"));
-        book.push_back(Record("Mom", "5557771212", "Fri Feb 01 2008 (12:05:00 AM)", "Mom is calling"));
+        book.push_back(
+            Record("Mom", "5557771212", "Fri Feb 01 2008 (12:05:00 AM)", "Mom is calling"));
         book.push_back(Record("Bob", "5552000", ""));
         book.push_back(Record("alice", "5553000", "Thu Jan 31 2008 (09:41:05 PM)"));
     }
@@ -173,7 +174,8 @@ TEST_F(RecordListTest, MenusFollowTheViewAndTheMark) {
     Open(book, 1);
     QMenu none;
     dlg->BuildContextMenu(none);
-    EXPECT_EQ(Items(none), (Menu{{"Add New Contact", 150}, {"", 0}, {"Save PhoneBook and Exit", 153}}));
+    EXPECT_EQ(Items(none),
+              (Menu{{"Add New Contact", 150}, {"", 0}, {"Save PhoneBook and Exit", 153}}));
     List().SelectItem(1);
     QMenu marked;
     dlg->BuildContextMenu(marked);
@@ -340,7 +342,8 @@ TEST_F(RecordListTest, EscapeDiscardsEverything) {
     std::vector<const CallerRecord*> before;
     for (const auto& r : book) before.push_back(r.get());
     Open(book, 1);
-    OnNextModal<CContactDlg>([](CContactDlg* e) { FindControlAs<QPushButton>(e, IDC_CONTACT_OK)->click(); });
+    OnNextModal<CContactDlg>(
+        [](CContactDlg* e) { FindControlAs<QPushButton>(e, IDC_CONTACT_OK)->click(); });
     dlg->OnCommand(ID_ADD_CONTACT);
     List().SelectItem(RowOf("Mom"));
     dlg->OnCommand(ID_DELETE_CONTACT);
@@ -368,7 +371,7 @@ TEST_F(RecordListTest, ClearAllCallsEmptiesTableAndListAlsoOfCallsThatArrivedMea
     dlg->OnCommand(ID_CLEAR_CALLS);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(List().GetItemCount(), 0);
-    EXPECT_TRUE(dlg->isVisible());  // the dialog stays open
+    EXPECT_TRUE(dlg->isVisible());   // the dialog stays open
     dlg->OnCommand(ID_CLEAR_CALLS);  // on an empty log: still empty
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(dlg->OnCommand(154));
@@ -412,8 +415,8 @@ TEST_F(RecordListTest, HeaderClicksGiveTheOrderTheCommandLinePrints) {
     CallerTable table;
     for (int i = 0; i < 40; ++i) {
         std::string id = std::to_string(i);
-        table.push_back(Record(names[(i * 7) % 5], numbers[(i * 3) % 5], times[(i * 5) % 4],
-                               id.c_str()));
+        table.push_back(
+            Record(names[(i * 7) % 5], numbers[(i * 3) % 5], times[(i * 5) % 4], id.c_str()));
     }
     auto ids = [](const std::vector<const CallerRecord*>& rows) {
         std::vector<std::string> out;
@@ -532,7 +535,8 @@ TEST(ContactEditorTemplate, CaptionsFitOnOneLineAndEndBesideTheirEdits) {
     const auto labels = editor.findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 3);
     for (QLabel* l : labels) {
-        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text())) << l->text().toStdString();
+        EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()))
+            << l->text().toStdString();
         EXPECT_GE(l->x(), 0);
         EXPECT_LE(l->geometry().right(), editLeft);
     }

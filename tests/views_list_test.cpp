@@ -118,7 +118,8 @@ TEST_F(ListCtrlExTest, SortKeepsItemDataAndLeavesNoSelection) {
     list.SetExtendedStyle(CListCtrlEx::LVS_EX_FULLROWSELECT);
     Fill(list, kRows);
     std::map<std::string, CallerRecord*> before;
-    for (int i = 0; i < list.GetItemCount(); ++i) before[list.GetItemText(i, 0)] = list.GetItemData(i);
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        before[list.GetItemText(i, 0)] = list.GetItemData(i);
 
     list.SelectItem(2);
     ASSERT_EQ(list.GetSelectionMark(), 2);
@@ -161,7 +162,9 @@ TEST_F(ListCtrlExTest, RowsInsertedLaterAreNotPutInOrder) {
 // Watches the rows' paint events while a sort runs.
 class PaintWatch : public QObject {
 public:
-    explicit PaintWatch(TestList& list) : m_list(list) { list.viewport()->installEventFilter(this); }
+    explicit PaintWatch(TestList& list) : m_list(list) {
+        list.viewport()->installEventFilter(this);
+    }
     bool eventFilter(QObject*, QEvent* e) override {
         if (e->type() == QEvent::Paint && m_list.IsLongSort()) {
             ++noticePaints;
@@ -206,7 +209,7 @@ TEST_F(ListCtrlExTest, NoticeIsPaintedInPlaceOfTheRowsBlackOnWhite) {
     const QRect rows(vp.x(), vp.y(), 400, 60);
 
     QImage plain = list.grab().toImage();
-    EXPECT_GT(DarkPixelsIn(plain, rows), 20);  // black row texts
+    EXPECT_GT(DarkPixelsIn(plain, rows), 20);                        // black row texts
     EXPECT_EQ(qGray(plain.pixel(vp.x() + 450, vp.y() + 150)), 255);  // white cells
 
     list.m_bLongSort = true;
@@ -226,7 +229,8 @@ TEST_F(ListCtrlExTest, NoticeIsPaintedInPlaceOfTheRowsBlackOnWhite) {
 }
 
 TEST_F(ListCtrlExTest, DividerDoubleClickFitsTheCellTextsAndTellsTheParent) {
-    list.InsertColumn(0, "A rather long column title that is wider than its texts", Qt::AlignLeft, 300);
+    list.InsertColumn(0, "A rather long column title that is wider than its texts", Qt::AlignLeft,
+                      300);
     list.InsertColumn(1, "Other", Qt::AlignLeft, 100);
     list.InsertItem(0, "ab");
     list.InsertItem(1, "abcd");

@@ -10,7 +10,9 @@
 
 namespace {
 
-int Sgn(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+int Sgn(int v) {
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
 
 struct CompareCase {
     const char* a;
@@ -95,8 +97,8 @@ TEST(DateTimeSortKey, FollowsEveryWordRule) {
         {"december 1 2001 x", 20011101000000},  // month name: first three letters, any case
         {"3/15/2008 1:00", 0},                  // 14 bytes
         {"3/15/2008 1:00 ", 20080315000000},    // 15 bytes; "1:00" lacks a second ':'
-        {"3//2008 1:2:3 Zzz", 10203},         // X/Y/Z with empty Y: ignored
-        {"/3/2008 1:2:3 Zzz", 10203},         // empty X: ignored
+        {"3//2008 1:2:3 Zzz", 10203},           // X/Y/Z with empty Y: ignored
+        {"/3/2008 1:2:3 Zzz", 10203},           // empty X: ignored
         {"3/15/ 1:2:3 Zzz x", 315010203},       // empty Z: year 0
         {"1:00:00 2:00:00 x", 30000},           // hours add up
         {"-1/02/2008 x long", 2008},            // the key ends at the minus of a field
@@ -162,17 +164,30 @@ public:
     }
 
 private:
-    std::size_t Pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng); }
+    std::size_t Pick(std::size_t n) {
+        return std::uniform_int_distribution<std::size_t>(0, n - 1)(m_rng);
+    }
 
     std::string Name() {
-        static const char* names[] = {"alice", "Alice", "ALICE", "Bob", "bob", "_x", "ax",
-                                      "AX", "(none)", "", "Zo\xC3\xAB", "zo", "Friend"};
+        static const char* names[] = {"alice",      "Alice", "ALICE", "Bob",    "bob",
+                                      "_x",         "ax",    "AX",    "(none)", "",
+                                      "Zo\xC3\xAB", "zo",    "Friend"};
         return names[Pick(std::size(names))];
     }
     std::string Number() {
-        static const char* numbers[] = {"5557771212", "5557771213", "555", "0555", "  555",
-                                        "(555) 123",  "555-1234",   "-3",  "+3",   "",
-                                        "4294967296", "0",          "99999999999999999999"};
+        static const char* numbers[] = {"5557771212",
+                                        "5557771213",
+                                        "555",
+                                        "0555",
+                                        "  555",
+                                        "(555) 123",
+                                        "555-1234",
+                                        "-3",
+                                        "+3",
+                                        "",
+                                        "4294967296",
+                                        "0",
+                                        "99999999999999999999"};
         return numbers[Pick(std::size(numbers))];
     }
     std::string Time() {
@@ -227,7 +242,11 @@ TEST(SortRows, RepeatedClicksChainLikeTheList) {
     RandomTable gen(4242);
     std::vector<SortRow> fast = gen.Make(120);
     std::vector<SortRow> slow = fast;
-    const struct { int column; SortType type; bool ascending; } clicks[] = {
+    const struct {
+        int column;
+        SortType type;
+        bool ascending;
+    } clicks[] = {
         {2, sortDateTime, true}, {2, sortDateTime, false}, {0, sortText, true},
         {1, sortNumber, true},   {1, sortNumber, false},   {0, sortText, false},
     };

@@ -21,11 +21,12 @@ int CCallLogDlg::ColumnWidth(int nClassicPixels) const {
 
 CCallLogDlg::CCallLogDlg(QWidget* parent) : QDialog(parent) {
     m_nCharWidth = BuildDialog(this, *FindDialogTemplate(IDD_RECORD_LIST),
-                [this](const ControlTemplate& c, QWidget* p) -> QWidget* {
-                    if (c.id != IDC_RECORD_LIST) return nullptr;
-                    m_List = new CListCtrlEx(p);
-                    return m_List;
-                }).avgCharWidth;
+                               [this](const ControlTemplate& c, QWidget* p) -> QWidget* {
+                                   if (c.id != IDC_RECORD_LIST) return nullptr;
+                                   m_List = new CListCtrlEx(p);
+                                   return m_List;
+                               })
+                       .avgCharWidth;
     connect(m_List, &QWidget::customContextMenuRequested, this, &CCallLogDlg::OnContextMenu);
 }
 
@@ -44,9 +45,9 @@ void CCallLogDlg::OnInitDialog() {
     m_List->SetExtendedStyle(CListCtrlEx::LVS_EX_FULLROWSELECT | CListCtrlEx::LVS_EX_LABELTIP);
     m_List->InsertColumn(0, QStringLiteral("Name"), Qt::AlignLeft, ColumnWidth(130));
     m_List->InsertColumn(1, QStringLiteral("Phone Number"), Qt::AlignLeft, ColumnWidth(100));
-    m_List->InsertColumn(2, m_bPhoneBook ? QStringLiteral("Last Call Time")
-                                         : QStringLiteral("Call Time"),
-                         Qt::AlignLeft, ColumnWidth(175));
+    m_List->InsertColumn(
+        2, m_bPhoneBook ? QStringLiteral("Last Call Time") : QStringLiteral("Call Time"),
+        Qt::AlignLeft, ColumnWidth(175));
     for (int column : {kColumnName, kColumnNumber, kColumnTime})
         m_List->SetColumnSortType(column, RecordColumnSortType(column));
     // Every row goes in at the top, so the list shows the table reversed:
@@ -110,12 +111,23 @@ void CCallLogDlg::OnContextMenu() {
 
 bool CCallLogDlg::OnCommand(int nId) {
     switch (nId) {
-        case ID_ADD_CONTACT: OnAddContact(); return true;
-        case ID_EDIT_CONTACT: OnEditContact(); return true;
-        case ID_DELETE_CONTACT: OnDeleteContact(); return true;
-        case ID_SAVE_PHONEBOOK: OnSavePhoneBook(); return true;
-        case ID_CLEAR_CALLS: OnClearCalls(); return true;
-        default: return false;
+        case ID_ADD_CONTACT:
+            OnAddContact();
+            return true;
+        case ID_EDIT_CONTACT:
+            OnEditContact();
+            return true;
+        case ID_DELETE_CONTACT:
+            OnDeleteContact();
+            return true;
+        case ID_SAVE_PHONEBOOK:
+            OnSavePhoneBook();
+            return true;
+        case ID_CLEAR_CALLS:
+            OnClearCalls();
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -173,9 +185,13 @@ void CCallLogDlg::OnClearCalls() {
     m_List->DeleteAllItems();
 }
 
-void CCallLogDlg::FreeRows() { m_List->DeleteAllItems(); }
+void CCallLogDlg::FreeRows() {
+    m_List->DeleteAllItems();
+}
 
-void CCallLogDlg::reject() { done(IDCANCEL); }
+void CCallLogDlg::reject() {
+    done(IDCANCEL);
+}
 
 void CCallLogDlg::done(int result) {
     // However the dialog ends, copies, new contacts and edits still held by

@@ -21,10 +21,10 @@ public:
     explicit CCallLogDlg(QWidget* parent = nullptr);
     ~CCallLogDlg() override;
 
-    QString m_strTitle;                // caption while the dialog runs
-    CallerTable* m_pRecords = nullptr; // the table shown; not owned
-    int m_bPhoneBook = 0;              // 0: call-log view, 1: phone-book view
-    CListCtrlEx* m_List = nullptr;     // the list, control 1010
+    QString m_strTitle;                 // caption while the dialog runs
+    CallerTable* m_pRecords = nullptr;  // the table shown; not owned
+    int m_bPhoneBook = 0;               // 0: call-log view, 1: phone-book view
+    CListCtrlEx* m_List = nullptr;      // the list, control 1010
 
     // A context-menu command: 150..153, 155. Returns whether it was one.
     bool OnCommand(int nId);

@@ -100,7 +100,9 @@ void CContactDlg::OnOK() {
     done(IDOK);
 }
 
-void CContactDlg::reject() { done(IDCANCEL); }
+void CContactDlg::reject() {
+    done(IDCANCEL);
+}
 
 void CContactDlg::OnSpeakNow() {
     std::string text = m_pSpeak->text().toStdString();

@@ -24,8 +24,8 @@ public:
     // its parent in turn is the main window, which speaks the try-out text.
     explicit CContactDlg(QWidget* parent = nullptr);
 
-    QString m_strTitle;                  // caption while the dialog runs
-    CallerRecord* m_pRecord = nullptr;   // shown, and filled on OK; not owned
+    QString m_strTitle;                 // caption while the dialog runs
+    CallerRecord* m_pRecord = nullptr;  // shown, and filled on OK; not owned
 
     QLineEdit* NameEdit() const { return m_pName; }
     QLineEdit* NumberEdit() const { return m_pNumber; }

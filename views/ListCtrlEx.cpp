@@ -33,10 +33,12 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid()) return {};
         switch (role) {
-            case Qt::DisplayRole: return QString::fromUtf8(Text(index.row(), index.column()));
+            case Qt::DisplayRole:
+                return QString::fromUtf8(Text(index.row(), index.column()));
             case Qt::TextAlignmentRole:
                 return QVariant::fromValue(m_columns[index.column()].align | Qt::AlignVCenter);
-            default: return {};
+            default:
+                return {};
         }
     }
 
@@ -199,14 +201,18 @@ int CListCtrlEx::InsertColumn(int nColumn, const QString& title, Qt::Alignment a
     return at;
 }
 
-int CListCtrlEx::GetColumnCount() const { return m_pModel->columnCount(); }
+int CListCtrlEx::GetColumnCount() const {
+    return m_pModel->columnCount();
+}
 
 QString CListCtrlEx::GetColumnTitle(int nColumn) const {
     return nColumn >= 0 && nColumn < GetColumnCount() ? m_pModel->ColumnAt(nColumn).title
                                                       : QString();
 }
 
-int CListCtrlEx::GetColumnWidth(int nColumn) const { return header()->sectionSize(nColumn); }
+int CListCtrlEx::GetColumnWidth(int nColumn) const {
+    return header()->sectionSize(nColumn);
+}
 
 int CListCtrlEx::InsertItem(int nRow, std::string_view text, std::unique_ptr<CallerRecord> data) {
     return m_pModel->InsertRow(nRow, text, std::move(data));
@@ -220,17 +226,25 @@ std::string CListCtrlEx::GetItemText(int nRow, int nColumn) const {
     return m_pModel->Text(nRow, nColumn);
 }
 
-CallerRecord* CListCtrlEx::GetItemData(int nRow) const { return m_pModel->Data(nRow); }
+CallerRecord* CListCtrlEx::GetItemData(int nRow) const {
+    return m_pModel->Data(nRow);
+}
 
 std::unique_ptr<CallerRecord> CListCtrlEx::TakeItemData(int nRow) {
     return m_pModel->TakeData(nRow);
 }
 
-int CListCtrlEx::GetItemCount() const { return m_pModel->rowCount(); }
+int CListCtrlEx::GetItemCount() const {
+    return m_pModel->rowCount();
+}
 
-bool CListCtrlEx::DeleteItem(int nRow) { return m_pModel->RemoveRow(nRow); }
+bool CListCtrlEx::DeleteItem(int nRow) {
+    return m_pModel->RemoveRow(nRow);
+}
 
-void CListCtrlEx::DeleteAllItems() { m_pModel->Clear(); }
+void CListCtrlEx::DeleteAllItems() {
+    m_pModel->Clear();
+}
 
 int CListCtrlEx::GetSelectionMark() const {
     QModelIndex current = currentIndex();
@@ -239,8 +253,8 @@ int CListCtrlEx::GetSelectionMark() const {
 
 void CListCtrlEx::SelectItem(int nRow) {
     if (nRow < 0 || nRow >= GetItemCount()) return;
-    selectionModel()->setCurrentIndex(m_pModel->index(nRow, 0), QItemSelectionModel::ClearAndSelect |
-                                                                    QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        m_pModel->index(nRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 bool CListCtrlEx::IsItemSelected(int nRow) const {

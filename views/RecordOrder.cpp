@@ -2,21 +2,27 @@
 
 SortType RecordColumnSortType(int column) {
     switch (column) {
-        case kColumnNumber: return sortNumber;
-        case kColumnTime: return sortDateTime;
-        default: return sortText;
+        case kColumnNumber:
+            return sortNumber;
+        case kColumnTime:
+            return sortDateTime;
+        default:
+            return sortText;
     }
 }
 
 std::string_view RecordCellText(const CallerRecord& record, int column) {
     switch (column) {
-        case kColumnName: return FieldText(record.szName);
-        case kColumnNumber: return FieldText(record.szPhoneNumber);
+        case kColumnName:
+            return FieldText(record.szName);
+        case kColumnNumber:
+            return FieldText(record.szPhoneNumber);
         case kColumnTime: {
             std::string_view t = FieldText(record.szCallTime);
             return t.empty() ? std::string_view("none") : t;
         }
-        default: return {};
+        default:
+            return {};
     }
 }
 
@@ -28,8 +34,8 @@ std::vector<const CallerRecord*> OpeningOrder(const CallerTable& table) {
     return rows;
 }
 
-std::vector<const CallerRecord*> OrderAfterClicks(std::vector<const CallerRecord*> rows,
-                                                  int column, int clicks) {
+std::vector<const CallerRecord*> OrderAfterClicks(std::vector<const CallerRecord*> rows, int column,
+                                                  int clicks) {
     const SortType type = RecordColumnSortType(column);
     // The first click sorts ascending, each further click reverses.
     for (int click = 0; click < clicks; ++click) {

@@ -26,8 +26,8 @@ std::vector<const CallerRecord*> OpeningOrder(const CallerTable& table);
 
 // The list's order after clicking `column` once (ascending) or twice
 // (descending), starting from `rows`. Equal rows keep their order.
-std::vector<const CallerRecord*> OrderAfterClicks(std::vector<const CallerRecord*> rows,
-                                                  int column, int clicks);
+std::vector<const CallerRecord*> OrderAfterClicks(std::vector<const CallerRecord*> rows, int column,
+                                                  int clicks);
 
 // "name", "number" or "time", optionally followed by ":desc" (or ":asc").
 // False for anything else.

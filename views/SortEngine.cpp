@@ -17,7 +17,9 @@ constexpr bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 template <typename T>
 constexpr int Sign(T a, T b) {
@@ -189,9 +191,12 @@ std::vector<std::size_t> StableOrder(const std::vector<Key>& keys, Less less) {
 
 SortType SortTypeFromInt(int nType) {
     switch (nType) {
-        case sortNumber: return sortNumber;
-        case sortDateTime: return sortDateTime;
-        default: return sortText;
+        case sortNumber:
+            return sortNumber;
+        case sortDateTime:
+            return sortDateTime;
+        default:
+            return sortText;
     }
 }
 
@@ -251,7 +256,9 @@ std::int64_t DateTimeSortKey(std::string_view text) {
     if (within(f.year, 9999) && within(f.month, 99) && within(f.day, 99) && within(f.hour, 99) &&
         within(f.minute, 99) && within(f.second, 99)) {
         return ((((std::int64_t{f.year} * 100 + f.month) * 100 + f.day) * 100 + f.hour) * 100 +
-                f.minute) * 100 + f.second;
+                f.minute) *
+                   100 +
+               f.second;
     }
     // Anything else goes through the text, which decides where the number
     // ends. Six fields of at most 11 characters each, and the terminator.
@@ -264,13 +271,18 @@ std::int64_t DateTimeSortKey(std::string_view text) {
 
 int CompareByType(SortType type, std::string_view a, std::string_view b) {
     switch (type) {
-        case sortNumber: return CompareNumber(a, b);
-        case sortDateTime: return CompareDateTime(a, b);
-        default: return CompareText(a, b);
+        case sortNumber:
+            return CompareNumber(a, b);
+        case sortDateTime:
+            return CompareDateTime(a, b);
+        default:
+            return CompareText(a, b);
     }
 }
 
-int CompareText(int k, const SortRow& a, const SortRow& b) { return CompareText(a.Text(k), b.Text(k)); }
+int CompareText(int k, const SortRow& a, const SortRow& b) {
+    return CompareText(a.Text(k), b.Text(k));
+}
 int CompareNumber(int k, const SortRow& a, const SortRow& b) {
     return CompareNumber(a.Text(k), b.Text(k));
 }
@@ -325,8 +337,10 @@ std::vector<std::size_t> SortedOrder(std::span<const std::string_view> texts, So
             }
             // std::string compares as unsigned bytes (char_traits<char>).
             if (ascending)
-                return StableOrder(keys, [](const std::string& a, const std::string& b) { return a < b; });
-            return StableOrder(keys, [](const std::string& a, const std::string& b) { return a > b; });
+                return StableOrder(
+                    keys, [](const std::string& a, const std::string& b) { return a < b; });
+            return StableOrder(keys,
+                               [](const std::string& a, const std::string& b) { return a > b; });
         }
     }
 }

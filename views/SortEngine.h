@@ -54,7 +54,7 @@ struct SortRow {
     // The text of column k; empty for a column the row does not have.
     std::string_view Text(int k) const {
         return k >= 0 && static_cast<std::size_t>(k) < texts.size() ? std::string_view(texts[k])
-                                                                     : std::string_view();
+                                                                    : std::string_view();
     }
 };
 

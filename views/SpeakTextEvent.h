@@ -1,8 +1,8 @@
 #pragma once
-// Until the main window's own event classes exist: the text the contact
-// editor's try-out button hands to the main window to be
-// spoken at once, whatever the speak switch says. The event owns its text, so
-// a text that is never delivered is still freed.
+// The text the contact editor's try-out button posts to the main window (the
+// editor's owner's owner) to be spoken at once, whatever the speak switch
+// says. The event owns its text, so a text never delivered is still freed.
+// The main window takes this and its own speak event under the same number.
 
 #include <QEvent>
 #include <memory>
