@@ -9,8 +9,16 @@
 namespace {
 
 #if defined(BELVOX_WIDE_SCAN)
-const bool kHasAvx512 = __builtin_cpu_supports("avx512bw");
-const bool kHasAvx2 = __builtin_cpu_supports("avx2");
+// Read once at start-up. Should a search run before this (from another static
+// initialiser), it finds both false and takes the narrower scan: same result.
+const bool kHasAvx512 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512bw") != 0;
+}();
+const bool kHasAvx2 = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
 #endif
 
 std::ptrdiff_t Scan(const std::uint8_t* frame, std::size_t from, std::size_t lastStart,
