@@ -107,7 +107,8 @@ TEST_F(LiveCapture, RingingOnLoopbackReachesThePanelAndStopEndsTheThread) {
     if (!m_texts.empty()) GTEST_SKIP() << "capture not permitted here: " << m_texts[0];
     ASSERT_EQ(m_dlg->StatusText(), "VOIP Sniffer is Running...");
 
-    const std::string caller = "shellcall" + std::to_string(::getpid());
+    std::string caller = "shellcall" + std::to_string(::getpid());
+    if (caller.size() == 13) caller += 'x';  // 13-character callers are spoken differently
     // Loopback may carry other programs' traffic: wait for this caller only,
     // and resend in case the first frame raced the capture's start.
     bool seen = false;
