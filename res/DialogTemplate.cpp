@@ -13,15 +13,21 @@ int MulDiv(int a, int b, int c) {
 }
 }  // namespace
 
-int DluToPixelsX(int dlu, const DialogBaseUnits& base) { return MulDiv(dlu, base.avgCharWidth, 4); }
-int DluToPixelsY(int dlu, const DialogBaseUnits& base) { return MulDiv(dlu, base.fontHeight, 8); }
+int DluToPixelsX(int dlu, const DialogBaseUnits& base) {
+    return MulDiv(dlu, base.avgCharWidth, 4);
+}
+int DluToPixelsY(int dlu, const DialogBaseUnits& base) {
+    return MulDiv(dlu, base.fontHeight, 8);
+}
 
 PixelRect DluToPixels(int x, int y, int cx, int cy, const DialogBaseUnits& base) {
     return {DluToPixelsX(x, base), DluToPixelsY(y, base), DluToPixelsX(cx, base),
             DluToPixelsY(cy, base)};
 }
 
-int AverageCharWidthFromLetters(int advanceOf52Letters) { return (advanceOf52Letters / 26 + 1) / 2; }
+int AverageCharWidthFromLetters(int advanceOf52Letters) {
+    return (advanceOf52Letters / 26 + 1) / 2;
+}
 
 const DialogTemplate* FindDialogTemplate(int id) {
     for (auto list : {ShellDialogTemplates(), ViewsDialogTemplates()})

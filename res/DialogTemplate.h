@@ -28,11 +28,11 @@ inline constexpr std::uint32_t WS_CAPTION = 0x00C00000;
 inline constexpr std::uint32_t WS_VSCROLL = 0x00200000;
 inline constexpr std::uint32_t WS_HSCROLL = 0x00100000;
 inline constexpr std::uint32_t WS_SYSMENU = 0x00080000;
-inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;  // sizing border
-inline constexpr std::uint32_t WS_GROUP = 0x00020000;       // controls
-inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000; // dialogs
-inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000; // dialogs
-inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;     // controls: reachable by Tab
+inline constexpr std::uint32_t WS_THICKFRAME = 0x00040000;   // sizing border
+inline constexpr std::uint32_t WS_GROUP = 0x00020000;        // controls
+inline constexpr std::uint32_t WS_MINIMIZEBOX = 0x00020000;  // dialogs
+inline constexpr std::uint32_t WS_MAXIMIZEBOX = 0x00010000;  // dialogs
+inline constexpr std::uint32_t WS_TABSTOP = 0x00010000;      // controls: reachable by Tab
 
 inline constexpr std::uint32_t DS_SETFONT = 0x0040;
 inline constexpr std::uint32_t DS_MODALFRAME = 0x0080;
@@ -42,14 +42,14 @@ inline constexpr std::uint32_t DS_CENTER = 0x0800;
 inline constexpr std::uint32_t WS_EX_APPWINDOW = 0x00040000;  // own task-bar button
 
 // Kind-specific styles (meaningful only for the matching ControlKind).
-inline constexpr std::uint32_t SS_NOPREFIX = 0x0080;    // Static: "&" is shown, not a mnemonic
-inline constexpr std::uint32_t CBS_SORT = 0x0100;       // ComboBox: sorted entries
-inline constexpr std::uint32_t ES_MULTILINE = 0x0004;   // Edit
-inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x0080; // Edit
-inline constexpr std::uint32_t ES_READONLY = 0x0800;    // Edit
-inline constexpr std::uint32_t ES_NUMBER = 0x2000;      // Edit: digits only
-inline constexpr std::uint32_t LVS_REPORT = 0x0001;     // ListView
-inline constexpr std::uint32_t LVS_SINGLESEL = 0x0004;  // ListView
+inline constexpr std::uint32_t SS_NOPREFIX = 0x0080;        // Static: "&" is shown, not a mnemonic
+inline constexpr std::uint32_t CBS_SORT = 0x0100;           // ComboBox: sorted entries
+inline constexpr std::uint32_t ES_MULTILINE = 0x0004;       // Edit
+inline constexpr std::uint32_t ES_AUTOHSCROLL = 0x0080;     // Edit
+inline constexpr std::uint32_t ES_READONLY = 0x0800;        // Edit
+inline constexpr std::uint32_t ES_NUMBER = 0x2000;          // Edit: digits only
+inline constexpr std::uint32_t LVS_REPORT = 0x0001;         // ListView
+inline constexpr std::uint32_t LVS_SINGLESEL = 0x0004;      // ListView
 inline constexpr std::uint32_t LVS_SHOWSELALWAYS = 0x0008;  // ListView
 }  // namespace dlgstyle
 
@@ -66,7 +66,7 @@ enum class ControlKind {
 };
 
 struct ControlTemplate {
-    int id;            // -1 (IDC_STATIC) for controls nobody looks up
+    int id;  // -1 (IDC_STATIC) for controls nobody looks up
     ControlKind kind;
     std::string_view name;  // the id's symbolic name ("IDC_START"), empty for -1
     std::string_view text;  // caption; "&" marks the mnemonic
@@ -76,10 +76,10 @@ struct ControlTemplate {
 
 struct DialogTemplate {
     int id;
-    std::string_view name;     // "IDD_MAIN"
-    int cx, cy;                // client size in dialog units
-    std::string_view caption;  // window title
-    std::string_view fontFace; // as in the resource ("MS Shell Dlg"); mapped to the desktop's font
+    std::string_view name;      // "IDD_MAIN"
+    int cx, cy;                 // client size in dialog units
+    std::string_view caption;   // window title
+    std::string_view fontFace;  // as in the resource ("MS Shell Dlg"); mapped to the desktop's font
     int fontPoints;
     std::uint32_t style;
     std::uint32_t exStyle;

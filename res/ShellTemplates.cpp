@@ -5,6 +5,8 @@
 using namespace dlgstyle;
 using K = ControlKind;
 
+// Laid out like resource-script lines, one control a line.
+// clang-format off
 namespace {
 
 constexpr std::uint32_t kDialogFont = DS_SETFONT | DS_FIXEDSYS;
@@ -65,5 +67,8 @@ constexpr DialogTemplate kOptions{IDD_OPTIONS, "IDD_OPTIONS", 198, 81, "Options"
 constexpr const DialogTemplate* kShellTemplates[] = {&kAbout, &kMain, &kOptions};
 
 }  // namespace
+// clang-format on
 
-std::span<const DialogTemplate* const> ShellDialogTemplates() { return kShellTemplates; }
+std::span<const DialogTemplate* const> ShellDialogTemplates() {
+    return kShellTemplates;
+}

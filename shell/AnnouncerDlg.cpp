@@ -46,7 +46,9 @@ private:
 };
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 }  // namespace
 
 CAnnouncerDlg::CAnnouncerDlg(AnnouncerParts parts, QWidget* pParent)
@@ -177,7 +179,8 @@ void CAnnouncerDlg::OnStart() {
     // With no interfaces the chooser holds only its notice, not a selection.
     m_nInterface = m_nDevCount > 0 ? m_pChooser->currentIndex() : -1;
     if (m_nInterface < 0 || m_nInterface > m_nDevCount - 1) return;
-    if (std::optional<CaptureError> error = m_pCapture->Open(static_cast<std::size_t>(m_nInterface))) {
+    if (std::optional<CaptureError> error =
+            m_pCapture->Open(static_cast<std::size_t>(m_nInterface))) {
         if (!error->text.empty())
             ShowMessageBox(this, Q(error->text), Q(error->caption), error->icon);
         return;
@@ -232,13 +235,26 @@ void CAnnouncerDlg::OnCommand(int id) {
             // Closing only hides the window into the tray.
             m_TrayIcon.MinimizeToTray(false);
             break;
-        case ID_SYS_ABOUT: OnSysCommand(ID_SYS_ABOUT); break;
-        case IDC_START: OnStart(); break;
-        case IDC_STOP: OnStop(); break;
-        case IDC_OPTIONS: OnOptions(); break;
-        case IDC_CALL_LOG: OnCallLog(); break;
-        case IDC_PHONEBOOK: OnPhonebook(); break;
-        default: break;
+        case ID_SYS_ABOUT:
+            OnSysCommand(ID_SYS_ABOUT);
+            break;
+        case IDC_START:
+            OnStart();
+            break;
+        case IDC_STOP:
+            OnStop();
+            break;
+        case IDC_OPTIONS:
+            OnOptions();
+            break;
+        case IDC_CALL_LOG:
+            OnCallLog();
+            break;
+        case IDC_PHONEBOOK:
+            OnPhonebook();
+            break;
+        default:
+            break;
     }
 }
 
@@ -279,9 +295,11 @@ void CAnnouncerDlg::OnIncomingCallEvent(std::unique_ptr<CallNotice> notice) {
     struct SilentVoice final : ISpeechVoice {
         void Speak(std::string_view) override {}
     } silent;
-    IncomingCallContext context{m_PhoneBook, m_CallLog,     settings,
-                                m_Voice ? *m_Voice : static_cast<ISpeechVoice&>(silent),
-                                *this,       m_Parts.files, m_Parts.now};
+    IncomingCallContext context{
+        m_PhoneBook, m_CallLog,
+        settings,    m_Voice ? *m_Voice : static_cast<ISpeechVoice&>(silent),
+        *this,       m_Parts.files,
+        m_Parts.now};
     OnIncomingCall(std::move(notice), context);
 }
 
@@ -299,7 +317,9 @@ void CAnnouncerDlg::SetStatusText(const std::string& text) {
     if (m_Status) m_Status->setText(Q(text));
 }
 
-QString CAnnouncerDlg::StatusText() const { return m_Status ? m_Status->text() : QString(); }
+QString CAnnouncerDlg::StatusText() const {
+    return m_Status ? m_Status->text() : QString();
+}
 
 void CAnnouncerDlg::setVisible(bool visible) {
     // Nothing shows the window until the restore command allows it.
@@ -348,8 +368,12 @@ void CAnnouncerDlg::contextMenuEvent(QContextMenuEvent* e) {
     if (menu.exec(e->globalPos()) == about) OnCommand(ID_SYS_ABOUT);
 }
 
-void CAnnouncerDlg::accept() { OnCommand(IDOK); }
-void CAnnouncerDlg::reject() { OnCommand(IDCANCEL); }
+void CAnnouncerDlg::accept() {
+    OnCommand(IDOK);
+}
+void CAnnouncerDlg::reject() {
+    OnCommand(IDCANCEL);
+}
 
 void CAnnouncerDlg::DestroyWindow() {
     if (m_bDestroyed) return;

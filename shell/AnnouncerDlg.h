@@ -113,7 +113,7 @@ private:
     // Members in the order the program's design gives them.
     QIcon m_hIcon;
     std::unique_ptr<ICaptureBackend> m_pCapture;  // owns the open capture handle
-    std::vector<InterfaceEntry> m_pAllDevs;      // the interface list
+    std::vector<InterfaceEntry> m_pAllDevs;       // the interface list
     int m_nDevCount = 0;
     std::int32_t m_nInterface = -1;
     CStatusPanel* m_Status = nullptr;  // control 1003, owned by the window

@@ -20,7 +20,9 @@ namespace {
 constexpr const char* kIdProperty = "belvoxControlId";
 constexpr int kIconPixels = 32;  // the system icon size a static icon control takes
 
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+QString ToQ(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
+}
 
 QWidget* CreateDefault(const ControlTemplate& c, QWidget* parent) {
     using namespace dlgstyle;
@@ -65,8 +67,7 @@ QWidget* CreateDefault(const ControlTemplate& c, QWidget* parent) {
             auto* e = new QLineEdit(text, parent);
             e->setReadOnly(c.style & ES_READONLY);
             if (c.style & ES_NUMBER)
-                e->setValidator(
-                    new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+                e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
             return e;
         }
         case ControlKind::ListView: {
@@ -79,7 +80,9 @@ QWidget* CreateDefault(const ControlTemplate& c, QWidget* parent) {
     return nullptr;
 }
 
-bool TakesFocus(const QWidget* w) { return w->focusPolicy() != Qt::NoFocus; }
+bool TakesFocus(const QWidget* w) {
+    return w->focusPolicy() != Qt::NoFocus;
+}
 
 // A one-line text control whose text is wider than its template box (desktop
 // fonts are often wider than the one the template was drawn for) grows to
@@ -131,8 +134,8 @@ QString StripMnemonic(const QString& text) {
 
 DialogBaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics fm(font);
-    const int letters =
-        fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int letters = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return {AverageCharWidthFromLetters(letters), fm.height()};
 }
 

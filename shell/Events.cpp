@@ -7,8 +7,12 @@ namespace {
 QPointer<QObject> g_mainWindow;  // user-interface thread only
 }
 
-void SetMainWindowReceiver(QObject* receiver) { g_mainWindow = receiver; }
-QObject* MainWindowReceiver() { return g_mainWindow.data(); }
+void SetMainWindowReceiver(QObject* receiver) {
+    g_mainWindow = receiver;
+}
+QObject* MainWindowReceiver() {
+    return g_mainWindow.data();
+}
 
 bool PostSpeakText(std::string text) {
     QObject* target = g_mainWindow.data();

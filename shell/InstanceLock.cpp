@@ -26,7 +26,9 @@ std::string InstanceRuntimeDir() {
     return PrivateDirOfMine(fallback) ? fallback : std::string();
 }
 
-CInstanceLock::~CInstanceLock() { Release(); }
+CInstanceLock::~CInstanceLock() {
+    Release();
+}
 
 CInstanceLock::Result CInstanceLock::TryAcquire(const std::string& path) {
     Release();

@@ -6,10 +6,11 @@ namespace {
 MessageBoxHook g_hook;
 }
 
-void SetMessageBoxHook(MessageBoxHook hook) { g_hook = std::move(hook); }
+void SetMessageBoxHook(MessageBoxHook hook) {
+    g_hook = std::move(hook);
+}
 
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                    MessageIcon icon) {
+void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon) {
     QMessageBox box(owner);
     box.setTextFormat(Qt::PlainText);  // texts may carry device names or library errors
     box.setText(text);

@@ -13,8 +13,7 @@ class QWidget;
 inline constexpr const char* kAppName = "Belvox";
 
 // Shows a modal box; an empty caption means kAppName.
-void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
-                    MessageIcon icon);
+void ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, MessageIcon icon);
 
 // Test seam: while set, boxes are built as usual but handed to the hook
 // instead of being run; the hook must not keep the pointer.

@@ -36,4 +36,6 @@ void COptionsDlg::OnOkClicked() {
     done(IDOK);
 }
 
-void COptionsDlg::reject() { done(IDCANCEL); }
+void COptionsDlg::reject() {
+    done(IDCANCEL);
+}

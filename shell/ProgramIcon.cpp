@@ -2,7 +2,9 @@
 
 #include <QString>
 
-static void InitIconResources() { Q_INIT_RESOURCE(belvox_icons); }
+static void InitIconResources() {
+    Q_INIT_RESOURCE(belvox_icons);
+}
 
 QIcon ProgramIcon() {
     InitIconResources();

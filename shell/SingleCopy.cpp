@@ -46,8 +46,7 @@ CSingleCopy::Role CSingleCopy::Start(int command, std::function<void(int)> onCom
             const bool written = socket.waitForBytesWritten(
                 static_cast<int>(std::max<qint64>(1, deadline.count() - clock.elapsed())));
             socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(200);
+            if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(200);
             if (written) return Role::Delivered;
         }
         QThread::msleep(50);

@@ -17,5 +17,6 @@ bool IsStartMinimised(std::string_view commandLine) {
     if (from == std::string::npos) from = lower.rfind('/');
     const std::string_view region =
         from == std::string::npos ? std::string_view(lower) : std::string_view(lower).substr(from);
-    return region.find("-m") != std::string_view::npos || region.find("/m") != std::string_view::npos;
+    return region.find("-m") != std::string_view::npos ||
+           region.find("/m") != std::string_view::npos;
 }

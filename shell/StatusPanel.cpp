@@ -29,8 +29,8 @@ QList<int> CStatusPanel::PieceOffsets(const QString& line) const {
 void CStatusPanel::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setFont(font());
-    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                             QPalette::WindowText));
+    p.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     const QFontMetrics fm(font());
     const int tab = TabStopWidth();
     const int right = width();

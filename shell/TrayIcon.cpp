@@ -15,7 +15,9 @@ constexpr std::size_t kTipMax = 127;
 
 CTrayIcon::CTrayIcon() = default;
 
-CTrayIcon::~CTrayIcon() { RemoveIcon(); }
+CTrayIcon::~CTrayIcon() {
+    RemoveIcon();
+}
 
 bool CTrayIcon::TrayAvailable() {
     return g_trayOverride ? *g_trayOverride : QSystemTrayIcon::isSystemTrayAvailable();

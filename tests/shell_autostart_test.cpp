@@ -104,7 +104,9 @@ struct ExistingEntry {
     bool kept;     // the file is still there afterwards
 };
 
-void PrintTo(const ExistingEntry& e, std::ostream* os) { *os << e.name; }
+void PrintTo(const ExistingEntry& e, std::ostream* os) {
+    *os << e.name;
+}
 
 class AutostartExisting : public AutostartEntry,
                           public ::testing::WithParamInterface<ExistingEntry> {};
@@ -132,8 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "[Desktop Entry]\nType=Application\nExec=\"/usr/bin/belvox\" -m\n", false,
                       false},
         ExistingEntry{"NoSwitch",
-                      "[Desktop Entry]\nType=Application\nExec=\"/opt/belvox/bin/belvox\"\n",
-                      false, false},
+                      "[Desktop Entry]\nType=Application\nExec=\"/opt/belvox/bin/belvox\"\n", false,
+                      false},
         ExistingEntry{"NoQuotes",
                       "[Desktop Entry]\nType=Application\nExec=/opt/belvox/bin/belvox -m\n", false,
                       false},

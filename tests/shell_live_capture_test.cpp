@@ -40,12 +40,15 @@ bool WaitUntil(Pred pred, int ms) {
 }
 
 void SendRinging(const std::string& caller, int port) {
-    const std::string sip = "SIP/2.0 180 Ringing\r\n"
-                            "Via: SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bK-shell\r\n"
-                            "From: \"Test\" <sip:" + caller + "@127.0.0.1>;tag=1\r\n"
-                            "To: <sip:me@127.0.0.1>;tag=2\r\n"
-                            "Call-ID: shell-live@127.0.0.1\r\nCSeq: 1 INVITE\r\n"
-                            "Content-Length: 0\r\n\r\n";
+    const std::string sip =
+        "SIP/2.0 180 Ringing\r\n"
+        "Via: SIP/2.0/UDP 127.0.0.1:5060;branch=z9hG4bK-shell\r\n"
+        "From: \"Test\" <sip:" +
+        caller +
+        "@127.0.0.1>;tag=1\r\n"
+        "To: <sip:me@127.0.0.1>;tag=2\r\n"
+        "Call-ID: shell-live@127.0.0.1\r\nCSeq: 1 INVITE\r\n"
+        "Content-Length: 0\r\n\r\n";
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -114,11 +117,12 @@ TEST_F(LiveCapture, RingingOnLoopbackReachesThePanelAndStopEndsTheThread) {
     bool seen = false;
     for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
         SendRinging(caller, 40000 + (::getpid() % 20000));
-        seen = WaitUntil([&] { return m_dlg->StatusText().contains(QString::fromStdString(caller)); },
-                         1000);
+        seen = WaitUntil(
+            [&] { return m_dlg->StatusText().contains(QString::fromStdString(caller)); }, 1000);
     }
     ASSERT_TRUE(seen) << m_dlg->StatusText().toStdString();
-    EXPECT_TRUE(m_dlg->StatusText().startsWith("Incoming Call From:\t" + QString::fromStdString(caller)));
+    EXPECT_TRUE(
+        m_dlg->StatusText().startsWith("Incoming Call From:\t" + QString::fromStdString(caller)));
     ASSERT_FALSE(m_dlg->CallLog().empty());
     EXPECT_EQ(FieldText(m_dlg->CallLog().back()->szName), "(none)");
     EXPECT_EQ(m_spoken->back(), "Incoming Call From " + caller);

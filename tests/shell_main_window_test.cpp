@@ -234,7 +234,9 @@ struct OpenFailure {
     QMessageBox::Icon icon;
 };
 
-void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
+void PrintTo(const OpenFailure& f, std::ostream* os) {
+    *os << f.name;
+}
 
 class CaptureFailure : public MainWindow, public ::testing::WithParamInterface<OpenFailure> {};
 
@@ -256,22 +258,22 @@ TEST_P(CaptureFailure, ShowsItsExactBoxAndStaysIdleWithoutSaving) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, CaptureFailure,
-    ::testing::Values(
-        OpenFailure{"Open",
-                    {"Unable to open the adapter. wlan0 is not supported by WinPcap", "Error",
-                     MessageIcon::Warning, "permission denied"},
-                    QMessageBox::Warning},
-        OpenFailure{"DataLink",
-                    {"This program works only on Ethernet networks", "Error", MessageIcon::Error,
-                     ""},
-                    QMessageBox::Critical},
-        OpenFailure{"Compile",
-                    {"Unable to compile the packet filter. Check the syntax.", "WinPcap Error",
-                     MessageIcon::Warning, ""},
-                    QMessageBox::Warning},
-        OpenFailure{"SetFilter",
-                    {"Error setting the filter.", "WinPcap Error", MessageIcon::Error, ""},
-                    QMessageBox::Critical}),
+    ::testing::Values(OpenFailure{"Open",
+                                  {"Unable to open the adapter. wlan0 is not supported by WinPcap",
+                                   "Error", MessageIcon::Warning, "permission denied"},
+                                  QMessageBox::Warning},
+                      OpenFailure{"DataLink",
+                                  {"This program works only on Ethernet networks", "Error",
+                                   MessageIcon::Error, ""},
+                                  QMessageBox::Critical},
+                      OpenFailure{"Compile",
+                                  {"Unable to compile the packet filter. Check the syntax.",
+                                   "WinPcap Error", MessageIcon::Warning, ""},
+                                  QMessageBox::Warning},
+                      OpenFailure{
+                          "SetFilter",
+                          {"Error setting the filter.", "WinPcap Error", MessageIcon::Error, ""},
+                          QMessageBox::Critical}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, RunningStoppingIdle) {
@@ -644,8 +646,9 @@ TEST(StatusPanel, TabsExpandToStopsOfEightAverageCharactersSoColumnsLineUp) {
     CStatusPanel panel;
     const int tab = panel.TabStopWidth();
     EXPECT_EQ(tab, 8 * QFontMetrics(panel.font()).averageCharWidth());
-    const QString text = "Incoming Call From:\t5557771212\nFrom IP:\t\t10.0.0.9:5060\n"
-                         "To IP:\t\t\t10.0.0.2:5062\nTime of Call:\t\tWed Dec 16 2026 (08:15:00 PM)";
+    const QString text =
+        "Incoming Call From:\t5557771212\nFrom IP:\t\t10.0.0.9:5060\n"
+        "To IP:\t\t\t10.0.0.2:5062\nTime of Call:\t\tWed Dec 16 2026 (08:15:00 PM)";
     QList<int> valueColumns;
     for (const QString& line : text.split('\n')) {
         const QList<int> offsets = panel.PieceOffsets(line);

@@ -1,8 +1,8 @@
 // Single copy: the lock decides, the socket carries the restore command, a
 // killed copy's leftovers do not block the next start. In-process checks of
 // the hand-over, then the real program in separate processes.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -114,8 +114,8 @@ TEST(InstanceLock, RuntimeDirMustBePrivate) {
     const std::string saved = old ? old : "";
     ::setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     EXPECT_EQ(InstanceRuntimeDir(), dir.Path());
-    fs::permissions(dir.Path(), fs::perms::owner_all | fs::perms::others_read |
-                                    fs::perms::others_exec);
+    fs::permissions(dir.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const std::string fallback = InstanceRuntimeDir();  // not private: not taken
     EXPECT_NE(fallback, dir.Path());
     EXPECT_EQ(fallback, "/tmp/belvox-" + std::to_string(::getuid()));
@@ -130,9 +130,8 @@ TEST(InstanceLock, RuntimeDirMustBePrivate) {
 class Program {
 public:
     Program(const std::string& exe, const std::string& runtime, std::vector<std::string> args) {
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen",
-                                        "XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime,
-                                        "XDG_CONFIG_HOME=" + runtime + "/config",
+        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime,
+                                        "HOME=" + runtime, "XDG_CONFIG_HOME=" + runtime + "/config",
                                         "PATH=/usr/bin:/bin"};
         std::vector<char*> envp, argv;
         for (auto& e : env) envp.push_back(e.data());

@@ -10,7 +10,9 @@ struct MinimisedCase {
     bool minimised;
 };
 
-void PrintTo(const MinimisedCase& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const MinimisedCase& c, std::ostream* os) {
+    *os << '"' << c.line << '"';
+}
 
 class StartMinimised : public ::testing::TestWithParam<MinimisedCase> {};
 
@@ -20,40 +22,33 @@ TEST_P(StartMinimised, FollowsTheLastSeparatorRule) {
 
 INSTANTIATE_TEST_SUITE_P(
     Backslash, StartMinimised,
-    ::testing::Values(
-        MinimisedCase{R"(C:\Program Files\Belvox\Belvox.exe -m)", true},
-        MinimisedCase{R"("C:\Program Files\Belvox\Belvox.exe" -m)", true},
-        MinimisedCase{R"(C:\Belvox.exe /m)", true},
-        MinimisedCase{R"(C:\Belvox.exe -M)", true},
-        MinimisedCase{R"(C:\Belvox.exe /M)", true},
-        MinimisedCase{R"(C:\Belvox.exe)", false},
-        MinimisedCase{R"(C:\Belvox.exe -x)", false},
-        // A switch inside a folder name stands before the last backslash.
-        MinimisedCase{R"(C:\Tools-m\Belvox.exe)", false},
-        // A file name holding the switch counts.
-        MinimisedCase{R"(C:\Tools\Belvox-m.exe)", true},
-        // An argument with a backslash after the switch hides it.
-        MinimisedCase{R"(C:\Belvox.exe -m C:\temp)", false},
-        // No separator at all: the whole line.
-        MinimisedCase{"Belvox.exe -m", true},
-        MinimisedCase{"Belvox.exe", false},
-        // The backslash wins over slashes.
-        MinimisedCase{R"(C:/x/Belvox.exe -m a\b)", false}));
+    ::testing::Values(MinimisedCase{R"(C:\Program Files\Belvox\Belvox.exe -m)", true},
+                      MinimisedCase{R"("C:\Program Files\Belvox\Belvox.exe" -m)", true},
+                      MinimisedCase{R"(C:\Belvox.exe /m)", true},
+                      MinimisedCase{R"(C:\Belvox.exe -M)", true},
+                      MinimisedCase{R"(C:\Belvox.exe /M)", true},
+                      MinimisedCase{R"(C:\Belvox.exe)", false},
+                      MinimisedCase{R"(C:\Belvox.exe -x)", false},
+                      // A switch inside a folder name stands before the last backslash.
+                      MinimisedCase{R"(C:\Tools-m\Belvox.exe)", false},
+                      // A file name holding the switch counts.
+                      MinimisedCase{R"(C:\Tools\Belvox-m.exe)", true},
+                      // An argument with a backslash after the switch hides it.
+                      MinimisedCase{R"(C:\Belvox.exe -m C:\temp)", false},
+                      // No separator at all: the whole line.
+                      MinimisedCase{"Belvox.exe -m", true}, MinimisedCase{"Belvox.exe", false},
+                      // The backslash wins over slashes.
+                      MinimisedCase{R"(C:/x/Belvox.exe -m a\b)", false}));
 
 INSTANTIATE_TEST_SUITE_P(
     Slash, StartMinimised,
-    ::testing::Values(MinimisedCase{"/usr/bin/belvox -m", true},
-                      MinimisedCase{"/usr/bin/belvox -M", true},
-                      MinimisedCase{"/usr/bin/belvox /m", true},
-                      MinimisedCase{"/usr/bin/belvox /M", true},
-                      MinimisedCase{"/usr/bin/belvox", false},
-                      MinimisedCase{"/home/ann/tools-m/belvox", false},
-                      MinimisedCase{"/opt/belvox-m/bin/belvox", false},
-                      MinimisedCase{"/opt/bin/belvox-m", true},
-                      MinimisedCase{"/usr/bin/belvox -m /tmp/file", false},
-                      MinimisedCase{"belvox -m", true},
-                      MinimisedCase{"belvox /m", true},
-                      MinimisedCase{"./belvox --verbose", false}));
+    ::testing::Values(
+        MinimisedCase{"/usr/bin/belvox -m", true}, MinimisedCase{"/usr/bin/belvox -M", true},
+        MinimisedCase{"/usr/bin/belvox /m", true}, MinimisedCase{"/usr/bin/belvox /M", true},
+        MinimisedCase{"/usr/bin/belvox", false}, MinimisedCase{"/home/ann/tools-m/belvox", false},
+        MinimisedCase{"/opt/belvox-m/bin/belvox", false}, MinimisedCase{"/opt/bin/belvox-m", true},
+        MinimisedCase{"/usr/bin/belvox -m /tmp/file", false}, MinimisedCase{"belvox -m", true},
+        MinimisedCase{"belvox /m", true}, MinimisedCase{"./belvox --verbose", false}));
 
 TEST(CommandLine, JoinsArgumentsWithSingleSpacesProgramFirst) {
     const char* argv[] = {"/usr/bin/belvox", "-m", "two words"};

@@ -51,17 +51,18 @@ TEST(DialogTemplates, MainWindowFollowsItsTable) {
     EXPECT_FALSE(t->style & WS_MAXIMIZEBOX);
     EXPECT_FALSE(t->style & WS_THICKFRAME);
     ExpectControls(*t, {
-        {1000, K::ComboDropList, "", 18, 27, 224, 30},
-        {1001, K::PushButton, "&Start", 18, 41, 50, 14},
-        {1002, K::PushButton, "S&top", 72, 41, 50, 14},
-        {-1, K::Static, "Select the Interface which connects to the internet...", 19, 17, 172, 8},
-        {-1, K::GroupBox, "VOIP Packet Sniffer", 7, 7, 242, 53},
-        {-1, K::GroupBox, "Last VOIP Incoming Call Data", 7, 82, 242, 71},
-        {1003, K::Static, "Static", 14, 95, 227, 48},
-        {1007, K::PushButton, "&Options", 191, 64, 50, 14},
-        {1008, K::PushButton, "&Call Log", 18, 64, 50, 14},
-        {1009, K::PushButton, "&Phonebook", 105, 64, 50, 14},
-    });
+                           {1000, K::ComboDropList, "", 18, 27, 224, 30},
+                           {1001, K::PushButton, "&Start", 18, 41, 50, 14},
+                           {1002, K::PushButton, "S&top", 72, 41, 50, 14},
+                           {-1, K::Static, "Select the Interface which connects to the internet...",
+                            19, 17, 172, 8},
+                           {-1, K::GroupBox, "VOIP Packet Sniffer", 7, 7, 242, 53},
+                           {-1, K::GroupBox, "Last VOIP Incoming Call Data", 7, 82, 242, 71},
+                           {1003, K::Static, "Static", 14, 95, 227, 48},
+                           {1007, K::PushButton, "&Options", 191, 64, 50, 14},
+                           {1008, K::PushButton, "&Call Log", 18, 64, 50, 14},
+                           {1009, K::PushButton, "&Phonebook", 105, 64, 50, 14},
+                       });
     // No default push button; the chooser keeps list order; the chooser scrolls.
     for (const auto& c : t->controls) EXPECT_NE(c.kind, K::DefPushButton);
     EXPECT_FALSE(t->Control(IDC_INTERFACE)->style & CBS_SORT);
@@ -84,7 +85,8 @@ TEST(DialogTemplates, AboutBoxFollowsItsTable) {
     const ControlTemplate& name = t->controls[1];
     EXPECT_EQ(name.text, "Belvox 1.1");
     EXPECT_TRUE(name.style & SS_NOPREFIX);
-    EXPECT_EQ((std::vector<int>{name.x, name.y, name.cx, name.cy}), (std::vector<int>{40, 11, 119, 8}));
+    EXPECT_EQ((std::vector<int>{name.x, name.y, name.cx, name.cy}),
+              (std::vector<int>{40, 11, 119, 8}));
     EXPECT_EQ(t->controls[2].x, 40);
     EXPECT_EQ(t->controls[2].y, 22);
     EXPECT_EQ(t->controls[3].x, 40);
@@ -110,14 +112,16 @@ TEST(DialogTemplates, OptionsDialogFollowsItsTable) {
     EXPECT_EQ(t->cx, 198);
     EXPECT_EQ(t->cy, 81);
     EXPECT_EQ(t->caption, "Options");
-    ExpectControls(*t, {
-        {1001, K::DefPushButton, "&OK", 45, 60, 50, 14},
-        {2, K::PushButton, "&Cancel", 102, 60, 50, 14},
-        {1004, K::AutoCheckBox, "&Startup program with windows", 19, 16, 113, 10},
-        {1005, K::AutoCheckBox, "Sp&eak the number or name of incoming calls", 19, 27, 155, 10},
-        {1006, K::AutoCheckBox, "&Popup the main dialog on incoming calls", 19, 38, 141, 10},
-        {-1, K::GroupBox, "", 7, 7, 184, 50},
-    });
+    ExpectControls(
+        *t,
+        {
+            {1001, K::DefPushButton, "&OK", 45, 60, 50, 14},
+            {2, K::PushButton, "&Cancel", 102, 60, 50, 14},
+            {1004, K::AutoCheckBox, "&Startup program with windows", 19, 16, 113, 10},
+            {1005, K::AutoCheckBox, "Sp&eak the number or name of incoming calls", 19, 27, 155, 10},
+            {1006, K::AutoCheckBox, "&Popup the main dialog on incoming calls", 19, 38, 141, 10},
+            {-1, K::GroupBox, "", 7, 7, 184, 50},
+        });
 }
 
 TEST(DialogTemplates, IdsAreUniqueWithinEachTemplateAndLookupWorks) {

@@ -21,17 +21,17 @@ QPainterPath Handset() {
     // In a 100 x 100 box, upright: ear piece top left, mouth piece bottom right.
     QPainterPath p;
     p.moveTo(22, 14);
-    p.cubicTo(26, 11, 32, 12, 35, 16);   // ear piece top
+    p.cubicTo(26, 11, 32, 12, 35, 16);  // ear piece top
     p.lineTo(43, 29);
-    p.cubicTo(45, 33, 44, 37, 40, 40);   // ear piece lower edge
+    p.cubicTo(45, 33, 44, 37, 40, 40);  // ear piece lower edge
     p.lineTo(35, 44);
-    p.cubicTo(38, 53, 47, 63, 56, 67);   // inner curve of the handle
+    p.cubicTo(38, 53, 47, 63, 56, 67);  // inner curve of the handle
     p.lineTo(60, 62);
-    p.cubicTo(63, 58, 67, 57, 71, 59);   // mouth piece
+    p.cubicTo(63, 58, 67, 57, 71, 59);  // mouth piece
     p.lineTo(84, 67);
     p.cubicTo(88, 70, 89, 76, 86, 80);
     p.lineTo(80, 86);
-    p.cubicTo(72, 93, 56, 90, 40, 76);   // outer curve of the handle
+    p.cubicTo(72, 93, 56, 90, 40, 76);  // outer curve of the handle
     p.cubicTo(24, 61, 9, 40, 14, 24);
     p.cubicTo(16, 19, 19, 16, 22, 14);
     p.closeSubpath();
