@@ -129,10 +129,13 @@ TEST(InstanceLock, RuntimeDirMustBePrivate) {
 
 class Program {
 public:
-    Program(const std::string& exe, const std::string& runtime, std::vector<std::string> args) {
-        std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime,
-                                        "HOME=" + runtime, "XDG_CONFIG_HOME=" + runtime + "/config",
-                                        "PATH=/usr/bin:/bin"};
+    // `display` empty: Qt's offscreen platform; otherwise that X display.
+    Program(const std::string& exe, const std::string& runtime, std::vector<std::string> args,
+            const std::string& display = {}) {
+        std::vector<std::string> env = {
+            display.empty() ? "QT_QPA_PLATFORM=offscreen" : "DISPLAY=" + display,
+            "XDG_RUNTIME_DIR=" + runtime, "HOME=" + runtime,
+            "XDG_CONFIG_HOME=" + runtime + "/config", "PATH=/usr/bin:/bin"};
         std::vector<char*> envp, argv;
         for (auto& e : env) envp.push_back(e.data());
         envp.push_back(nullptr);
@@ -234,6 +237,59 @@ TEST_F(RealProgram, KilledCopyLeftoversDoNotBlockTheNextStart) {
     EXPECT_EQ(third.WaitExit(10s), 0);
     next.Signal(SIGINT);
     EXPECT_EQ(next.WaitExit(10s), 0);
+}
+
+// With an X server of its own (Xvfb), whether the window really shows: the
+// first copy started hidden shows its window when a second copy starts.
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) out += buf;
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool MainWindowMapped(const std::string& display) {
+    std::string id = Shell("xwininfo -display " + display +
+                           " -root -tree 2>/dev/null | awk '/\"Belvox\": \\(\"belvox\" "
+                           "\"Belvox\"\\)/ {print $1; exit}'");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
+    if (id.empty()) return false;
+    return Shell("xwininfo -display " + display + " -id " + id + " 2>/dev/null")
+               .find("Map State: IsViewable") != std::string::npos;
+}
+
+TEST_F(RealProgram, SecondStartShowsTheHiddenFirstCopysWindowOnARealDisplay) {
+    if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xwininfo"))
+        GTEST_SKIP() << "needs Xvfb and xwininfo";
+    const std::string display = ":" + std::to_string(500 + ::getpid() % 300);
+    Program xvfb("/usr/bin/Xvfb", m_runtime,
+                 {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
+    QElapsedTimer t;
+    t.start();
+    while (Shell("xwininfo -display " + display + " -root 2>/dev/null").empty()) {
+        if (t.elapsed() > 10000) GTEST_SKIP() << "Xvfb did not start";
+        QThread::msleep(20);
+    }
+
+    Program first(m_exe, m_runtime, {"-m"}, display);
+    ASSERT_TRUE(WaitForSocket(10s));
+    QThread::msleep(500);
+    EXPECT_FALSE(MainWindowMapped(display)) << "started with -m: the window must stay hidden";
+
+    Program second(m_exe, m_runtime, {}, display);
+    EXPECT_EQ(second.WaitExit(10s), 0);
+    t.restart();
+    bool shown = false;
+    while (!(shown = MainWindowMapped(display)) && t.elapsed() < 10000) QThread::msleep(50);
+    EXPECT_TRUE(shown) << "the first copy did not show its window";
+
+    first.Signal(SIGTERM);
+    EXPECT_EQ(first.WaitExit(10s), 0);
+    xvfb.Signal(SIGTERM);
+    xvfb.WaitExit(5s);
 }
 
 }  // namespace
