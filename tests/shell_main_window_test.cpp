@@ -414,6 +414,18 @@ TEST_F(MainWindow, ClosingHidesIntoTheTrayAndRestoreBringsItBack) {
     EXPECT_EQ(ReadSettings()->m_nInterface, 0);  // nothing else was saved
 }
 
+TEST_F(MainWindow, EnterOnAFocusedPushButtonClicksItInsteadOfHiding) {
+    CAnnouncerDlg& dlg = Make();
+    QApplication::setActiveWindow(&dlg);
+    Button(IDC_START)->setFocus();
+    ASSERT_EQ(dlg.focusWidget(), Button(IDC_START));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(Button(IDC_START), &enter);
+    EXPECT_TRUE(dlg.isVisible());
+    EXPECT_EQ(m_state->threadsStarted, 1);
+    EXPECT_EQ(Status(), "VOIP Sniffer is Running...");
+}
+
 TEST_F(MainWindow, WithoutANotificationAreaClosingMinimisesInstead) {
     CTrayIcon::SetTrayAvailableForTesting(false);
     CAnnouncerDlg& dlg = Make();
