@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
+#include <cstdio>
 #include <mutex>
 
 #include "res/Resource.h"
@@ -183,6 +184,9 @@ void CAnnouncerDlg::OnStart() {
             m_pCapture->Open(static_cast<std::size_t>(m_nInterface))) {
         if (!error->text.empty())
             ShowMessageBox(this, Q(error->text), Q(error->caption), error->icon);
+        // The box keeps its fixed text; libpcap's own reason goes to stderr.
+        if (!error->detail.empty())
+            std::fprintf(stderr, "belvox: %s\n", error->detail.c_str());
         return;
     }
     m_Controls.Started();

@@ -264,13 +264,18 @@ bool MainWindowMapped(const std::string& display) {
 TEST_F(RealProgram, SecondStartShowsTheHiddenFirstCopysWindowOnARealDisplay) {
     if (!fs::exists("/usr/bin/Xvfb") || !fs::exists("/usr/bin/xwininfo"))
         GTEST_SKIP() << "needs Xvfb and xwininfo";
-    const std::string display = ":" + std::to_string(500 + ::getpid() % 300);
+    // A display number no other X server uses (the socket and lock would exist).
+    int number = 500 + ::getpid() % 300;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) ||
+           fs::exists("/tmp/.X" + std::to_string(number) + "-lock"))
+        ++number;
+    const std::string display = ":" + std::to_string(number);
     Program xvfb("/usr/bin/Xvfb", m_runtime,
                  {display, "-screen", "0", "800x600x24", "-nolisten", "tcp"});
     QElapsedTimer t;
     t.start();
     while (Shell("xwininfo -display " + display + " -root 2>/dev/null").empty()) {
-        if (t.elapsed() > 10000) GTEST_SKIP() << "Xvfb did not start";
+        if (t.elapsed() > 10000 || xvfb.WaitExit(0ms)) GTEST_SKIP() << "Xvfb did not start";
         QThread::msleep(20);
     }
 
