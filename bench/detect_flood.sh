@@ -10,7 +10,7 @@ seconds=${3:-5}
 flood=$build/bench/detect_flood
 [ -x "$flood" ] || cmake --build "$build" --target detect_flood
 
-echo "== Belvox capture thread (immediate delivery, large buffer), $rate frames/s for $seconds s on lo"
+echo "== Belvox capture thread (1 ms delivery blocks, 16 MiB buffer), $rate frames/s for $seconds s on lo"
 "$flood" --rate "$rate" --seconds "$seconds"
 
 echo

@@ -19,6 +19,10 @@ struct CliRegistration {
     explicit CliRegistration(const CliCommand& command);
 };
 
+// The data-file prefix of the desktop program `belvox` installed beside
+// belvox-cli: where both read the phone book and the call log by default.
+std::string DefaultDataPrefix();
+
 // A field for tab-separated output: backslash, tab, CR, LF as \\ \t \r \n,
 // other bytes below 0x20 and 0x7F as \xHH, bytes from 0x80 up unchanged.
 std::string EscapeField(std::string_view text);

@@ -16,14 +16,6 @@ namespace {
 
 constexpr int kExitOutputFailed = 1;
 
-// Where the desktop program keeps its files: it is installed beside us.
-std::string DefaultPrefix() {
-    const std::string self = RunningExecutablePath();
-    const auto slash = self.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-    return DataFilePath(folder + "/belvox", "");
-}
-
 // One record a line, four tab-separated fields in table order. Fields are
 // escaped so that a tab or newline inside a name cannot break the columns.
 void PrintRows(std::FILE* out, const std::vector<const CallerRecord*>& rows) {
@@ -47,7 +39,7 @@ void PrintHelp(std::FILE* out, const char* command, const char* what, const char
                  "                     column (name, number, time) once, or twice with :desc;\n"
                  "                     without it, the file's order\n"
                  "  -h, --help         show this help\n",
-                 command, what, suffix, DefaultPrefix().c_str(), suffix);
+                 command, what, suffix, DefaultDataPrefix().c_str(), suffix);
 }
 
 int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
@@ -94,7 +86,7 @@ int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
         PrintHelp(stderr, argv[0], what, suffix);
         return kExitUsage;
     }
-    if (!havePrefix) prefix = DefaultPrefix();
+    if (!havePrefix) prefix = DefaultDataPrefix();
     const std::string path = prefix + suffix;
 
     struct stat st {};

@@ -49,14 +49,6 @@ void PrintError(const CaptureError& error) {
     std::fprintf(stderr, "belvox-cli: %s\n", text.c_str());
 }
 
-// Where the desktop program keeps its files: it is installed beside us.
-std::string DefaultDataPrefix() {
-    const std::string self = RunningExecutablePath();
-    const auto slash = self.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : self.substr(0, slash);
-    return DataFilePath(folder + "/belvox", "");
-}
-
 // What the desktop program would say for a call, with the phone book as it is
 // on disk at that moment: the file is read again whenever it has changed, and
 // never written.

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "cli/Cli.h"
+#include "records/DataFiles.h"
 
 namespace {
 
@@ -21,17 +22,35 @@ void PrintUsage(std::FILE* out) {
 
 }  // namespace
 
-CliRegistration::CliRegistration(const CliCommand& command) { Commands().push_back(command); }
+std::string DefaultDataPrefix() {
+    const std::string self = RunningExecutablePath();
+    const auto slash = self.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : self.substr(0, slash);
+    return DataFilePath(folder + "/belvox", "");
+}
+
+CliRegistration::CliRegistration(const CliCommand& command) {
+    Commands().push_back(command);
+}
 
 std::string EscapeField(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (unsigned char c : text) {
         switch (c) {
-            case '\\': out += "\\\\"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
-            case '\n': out += "\\n"; break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     char buf[5];

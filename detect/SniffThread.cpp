@@ -115,8 +115,7 @@ OpenResult OpenLiveCapture(const std::string& device, std::uint32_t netmask) {
     auto source = CaptureOpener::Wrap(p, false);
     pcap_set_snaplen(p, kSnapLength);
     pcap_set_promisc(p, 1);
-    pcap_set_timeout(p, kReadTimeoutMs);
-    pcap_set_immediate_mode(p, 1);
+    pcap_set_timeout(p, kDeliveryMs);
     pcap_set_buffer_size(p, kCaptureBufferBytes);
     const int status = pcap_activate(p);
     if (status < 0) {

@@ -42,12 +42,18 @@ struct OpenResult {
     std::optional<CaptureError> error;       // set on failure
 };
 
-// Live capture sizes: whole frames, promiscuous, frames handed over at once
-// (not batched until a timeout), and a kernel buffer deep enough to ride out
-// a busy moment at tens of thousands of frames per second.
+// Live capture sizes: whole frames, promiscuous, and frames handed over
+// within a millisecond. libpcap's immediate mode would hand over each frame at
+// once, but it gives every frame a ring slot of the interface's largest frame
+// (64 KiB on loopback), so even a large buffer holds only a few thousand
+// frames and a short stall drops frames. Blocks of packed frames retired after
+// kDeliveryMs keep the delay well below what a listener notices and hold far
+// more frames in the same memory. The thread waits on the descriptor with
+// kReadTimeoutMs; an idle interface wakes it only then.
 inline constexpr int kSnapLength = 65536;
 inline constexpr int kReadTimeoutMs = 1000;
-inline constexpr int kCaptureBufferBytes = 64 * 1024 * 1024;
+inline constexpr int kDeliveryMs = 1;
+inline constexpr int kCaptureBufferBytes = 16 * 1024 * 1024;
 // Netmask for the filter compiler when the device has no IPv4 netmask:
 // 255.255.255.0, network byte order.
 std::uint32_t DefaultNetmask();

@@ -7,37 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "CliTestSupport.h"
 #include "RecordsTestSupport.h"
 
+using namespace cli_test;
 using namespace records_test;
-
-namespace {
-
-const std::string kCli = BELVOX_CLI;
-
-struct Result {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command line with stderr discarded.
-Result RunCli(const std::string& command) {
-    Result r;
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string Quote(const std::string& s) {
-    return "'" + s + "'";
-}
-
-}  // namespace
 
 TEST(RecordsCli, PrintsFourEscapedFieldsPerRecordInFileOrder) {
     CTempDir dir;

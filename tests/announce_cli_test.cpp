@@ -13,34 +13,16 @@
 #include <iterator>
 #include <string>
 
+#include "CliTestSupport.h"
 #include "records/DataFiles.h"
+
+using namespace cli_test;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kCli = std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli";
 const std::string kCaptures = BELVOX_CAPTURES;
-
-struct Result {
-    int status = -1;
-    std::string out;
-};
-
-// Runs a shell command line with stderr discarded.
-Result RunCli(const std::string& command) {
-    Result r;
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

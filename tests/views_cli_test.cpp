@@ -5,31 +5,14 @@
 #include <cstdio>
 #include <string>
 
+#include "CliTestSupport.h"
 #include "RecordsTestSupport.h"
 #include "views/RecordOrder.h"
 
+using namespace cli_test;
 using namespace records_test;
 
 namespace {
-
-const std::string kCli = std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli";
-
-struct Result {
-    int status = -1;
-    std::string out;
-};
-
-Result RunCli(const std::string& command) {
-    Result r;
-    std::FILE* p = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (p == nullptr) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-}
 
 // The first field of every output line.
 std::string FirstFields(const std::string& out) {
