@@ -19,7 +19,6 @@
 #include "shell/OptionsDlg.h"
 #include "shell/StatusPanel.h"
 #include "views/CallLogDlg.h"
-#include "views/SpeakTextEvent.h"
 
 // The capture thread's way to the window: posts events while attached. The
 // window detaches it in its tear-down, so a thread that outlives the window
@@ -334,11 +333,7 @@ void CAnnouncerDlg::setVisible(bool visible) {
 bool CAnnouncerDlg::event(QEvent* e) {
     switch (static_cast<int>(e->type())) {
         case WM_SPEAK_TEXT:
-            // Two posters use this number: PostSpeakText and the contact editor.
-            if (auto* speak = dynamic_cast<CSpeakTextEvent*>(e))
-                OnSpeakText(speak->Text());
-            else if (auto* tryOut = dynamic_cast<CTryOutTextEvent*>(e); tryOut && tryOut->m_pText)
-                OnSpeakText(*tryOut->m_pText);
+            OnSpeakText(static_cast<CSpeakTextEvent*>(e)->Text());
             return true;
         case WM_INCOMING_CALL:
             OnIncomingCallEvent(static_cast<CIncomingCallEvent*>(e)->TakeNotice());

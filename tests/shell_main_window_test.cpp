@@ -27,7 +27,6 @@
 #include "shell/OptionsDlg.h"
 #include "shell/StatusPanel.h"
 #include "shell_fakes.h"
-#include "views/SpeakTextEvent.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -375,10 +374,8 @@ TEST_F(MainWindow, SpeakTextEventIsSpokenEvenWithSpeechOff) {
     Make();
     ASSERT_TRUE(PostSpeakText("Try me"));
     QCoreApplication::postEvent(m_dlg.get(), new CSpeakTextEvent("Twice"));
-    // The contact editor's own event class under the same number.
-    QCoreApplication::postEvent(m_dlg.get(), new CTryOutTextEvent("From the editor"));
     Pump();
-    EXPECT_EQ(*m_spoken, (std::vector<std::string>{"Try me", "Twice", "From the editor"}));
+    EXPECT_EQ(*m_spoken, (std::vector<std::string>{"Try me", "Twice"}));
 }
 
 TEST_F(MainWindow, ClosingHidesIntoTheTrayAndRestoreBringsItBack) {

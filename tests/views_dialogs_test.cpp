@@ -15,11 +15,11 @@
 
 #include "res/Resource.h"
 #include "shell/DialogBuilder.h"
+#include "shell/Events.h"
 #include "views/CallLogDlg.h"
 #include "views/ContactDlg.h"
 #include "views/ListCtrlEx.h"
 #include "views/RecordOrder.h"
-#include "views/SpeakTextEvent.h"
 
 namespace {
 
@@ -79,8 +79,8 @@ std::vector<std::pair<std::string, int>> Items(const QMenu& menu) {
 class FakeMain : public QWidget {
 public:
     bool event(QEvent* e) override {
-        if (e->type() == CTryOutTextEvent::kType) {
-            spoken.push_back(*static_cast<CTryOutTextEvent*>(e)->m_pText);
+        if (e->type() == CSpeakTextEvent::kType) {
+            spoken.push_back(static_cast<CSpeakTextEvent*>(e)->Text());
             return true;
         }
         return QWidget::event(e);

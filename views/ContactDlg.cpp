@@ -9,7 +9,7 @@
 #include "res/DialogTemplate.h"
 #include "res/Resource.h"
 #include "shell/DialogBuilder.h"
-#include "views/SpeakTextEvent.h"
+#include "shell/Events.h"
 
 namespace {
 
@@ -111,5 +111,5 @@ void CContactDlg::OnSpeakNow() {
     QWidget* owner = parentWidget();
     QWidget* mainWindow = owner ? owner->parentWidget() : nullptr;
     if (!mainWindow) return;  // nowhere to post: the text is dropped here
-    QCoreApplication::postEvent(mainWindow, new CTryOutTextEvent(std::move(text)));
+    QCoreApplication::postEvent(mainWindow, new CSpeakTextEvent(std::move(text)));
 }
