@@ -77,8 +77,11 @@ private:
 class CVethPair {
 public:
     CVethPair() : m_strName(UniqueName("bvx").substr(0, 13)) {
-        m_bMade = Ip("link add " + m_strName + "a type veth peer name " + m_strName + "b") &&
-                  Ip("link set " + m_strName + "a up") && Ip("link set " + m_strName + "b up");
+        m_bMade = Ip("link add " + m_strName + "a type veth peer name " + m_strName + "b");
+        // A pair that was made but cannot come up is removed again at once.
+        if (m_bMade &&
+            !(Ip("link set " + m_strName + "a up") && Ip("link set " + m_strName + "b up")))
+            Delete();
     }
     ~CVethPair() { Delete(); }
     bool Made() const { return m_bMade; }
