@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 frames=${2:-1000000}
-cli=$build/cli/belvox-cli
+cli=$build/bin/belvox-cli
 [ -x "$cli" ] || cmake --build "$build" --target belvox-cli
 file=$(mktemp /tmp/belvox-replay-XXXXXX.pcap)
 trap 'rm -f "$file"' EXIT

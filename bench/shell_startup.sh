@@ -2,14 +2,14 @@
 # Start-up time of the desktop program to its window being shown, and its
 # resident memory afterwards, with a full call log (1000 calls) and a
 # 1000-contact phone book beside it. Runs the real program under Xvfb.
-#   bench/shell_startup.sh [RUNS]        (default 7; needs build/shell/belvox)
+#   bench/shell_startup.sh [RUNS]        (default 7; needs build/bin/belvox)
 # Prints each run and the median, then the same for an empty Qt dialog
 # (build/bench/shell_bare_window) as the reference: the difference is what
 # Belvox itself adds. Not a test: figures depend on the machine and its load.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs="${1:-7}"
-app=build/shell/belvox
+app=build/bin/belvox
 [ -x "$app" ] || { echo "build $app first (cmake --build build --target belvox)" >&2; exit 1; }
 command -v Xvfb >/dev/null && command -v xwininfo >/dev/null ||
   { echo "needs Xvfb and xwininfo (xvfb, x11-utils)" >&2; exit 1; }

@@ -8,7 +8,7 @@
 
 namespace cli_test {
 
-inline const std::string kCli = std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli";
+inline const std::string kCli = std::string(BELVOX_BINARY_DIR) + "/bin/belvox-cli";
 
 struct Result {
     int status = -1;  // exit status; -1 when the command did not exit normally

@@ -183,7 +183,7 @@ private:
 class RealProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        const std::string built = BELVOX_BINARY_DIR "/shell/belvox";
+        const std::string built = BELVOX_BINARY_DIR "/bin/belvox";
         if (!fs::exists(built)) GTEST_SKIP() << "belvox not built";
         // A private copy: its data files live beside it, away from the build.
         m_exe = m_dir.Path() + "/belvox";

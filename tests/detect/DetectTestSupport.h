@@ -163,7 +163,7 @@ private:
 };
 
 inline std::string CliPath() {
-    return std::string(BELVOX_BINARY_DIR) + "/cli/belvox-cli";
+    return std::string(BELVOX_BINARY_DIR) + "/bin/belvox-cli";
 }
 
 // A child process with its standard output and error read through pipes.
