@@ -17,6 +17,7 @@
 #include <QThread>
 #include <filesystem>
 
+#include "QtTestSupport.h"
 #include "res/Resource.h"
 #include "shell/AnnouncerDlg.h"
 #include "shell/DialogBuilder.h"
@@ -25,19 +26,9 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+using namespace qt_test;
 
-template <class Pred>
-bool WaitUntil(Pred pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(5);
-    }
-    return true;
-}
+namespace {
 
 void SendRinging(const std::string& caller, int port) {
     const std::string sip =

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "QtTestSupport.h"
 #include "records/DataFiles.h"
 #include "res/Resource.h"
 #include "shell/AnnouncerDlg.h"
@@ -31,6 +32,8 @@
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+using namespace qt_test;
+
 namespace {
 
 struct Box {
@@ -38,25 +41,6 @@ struct Box {
     QMessageBox::Icon icon;
     QMessageBox::StandardButtons buttons;
 };
-
-void Pump() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-template <class Pred>
-bool WaitUntil(Pred pred, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!pred()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 // Runs the application's loop until `action` (queued) ends it; a guard ends
 // it after `guardMs` with 99.

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "QtTestSupport.h"
 #include "res/Resource.h"
 #include "shell/DialogBuilder.h"
 #include "shell/Events.h"
@@ -20,6 +21,8 @@
 #include "views/ContactDlg.h"
 #include "views/ListCtrlEx.h"
 #include "views/RecordOrder.h"
+
+using namespace qt_test;
 
 namespace {
 
@@ -43,27 +46,6 @@ std::vector<std::string> Column(const CListCtrlEx& list, int column) {
     std::vector<std::string> out;
     for (int i = 0; i < list.GetItemCount(); ++i) out.push_back(list.GetItemText(i, column));
     return out;
-}
-
-// Runs `action` on the next modal dialog of type T once its event loop
-// runs; if none appears, closes whatever is modal so no test hangs.
-template <class T>
-void OnNextModal(std::function<void(T*)> action) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, tries, poll] {
-        if (auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            action(dlg);
-            return;
-        }
-        if (++*tries < 200) {
-            QTimer::singleShot(10, *poll);
-        } else if (auto* any = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "expected modal dialog did not appear";
-            any->reject();
-        }
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 // The action list of a menu: texts, "" for a separator, and command ids.

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "QtTestSupport.h"
 #include "records/DataFiles.h"
 #include "res/Resource.h"
 #include "shell/AnnouncerDlg.h"
@@ -27,6 +28,8 @@
 #include "views/ListCtrlEx.h"
 
 namespace fs = std::filesystem;
+
+using namespace qt_test;
 
 namespace {
 
@@ -42,34 +45,6 @@ std::vector<std::string> Names(const CallerTable& t) {
     std::vector<std::string> out;
     for (const auto& r : t) out.emplace_back(FieldText(r->szName));
     return out;
-}
-
-void Pump() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-// Runs `action` on the next modal dialog of type T; closes whatever is modal
-// if it never appears, so no test hangs.
-template <class T>
-void OnNextModal(std::function<void(T*)> action) {
-    auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [action, tries, poll] {
-        if (auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            action(dlg);
-            return;
-        }
-        if (++*tries < 200) {
-            QTimer::singleShot(10, *poll);
-        } else if (auto* any = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ADD_FAILURE() << "expected modal dialog did not appear";
-            any->reject();
-        }
-    };
-    QTimer::singleShot(0, *poll);
 }
 
 std::unique_ptr<CallNotice> Notice(const char* caller) {
