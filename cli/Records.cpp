@@ -64,7 +64,7 @@ int RunPrint(int argc, char** argv, const char* what, const char* suffix) {
                 havePrefix = true;
                 break;
             case 's':
-                if (!ParseSortSpec(optarg, sortColumn, sortDescending)) {
+                if (!ParseSortOption(optarg, sortColumn, sortDescending)) {
                     std::fprintf(stderr,
                                  "belvox-cli %s: unknown sort '%s' (name, number or time, "
                                  "then :desc if wanted)\n",

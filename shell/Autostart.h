@@ -16,8 +16,8 @@ std::string AutostartDir();
 std::string ProgramPath();
 
 // The command the entry must run: "<path>" -m, with ", `, $ and \ inside the
-// quotes escaped by a backslash and "%" written "%%", as the Desktop Entry
-// Specification requires of an Exec command.
+// quotes escaped by a backslash and "%" written "%%", as freedesktop.org's
+// desktop-entry format requires of an Exec command.
 std::string BuildRunCommand(std::string_view programPath);
 
 // The Exec value as written into the file: the command with the file

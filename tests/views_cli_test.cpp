@@ -66,21 +66,21 @@ TEST_F(SortCli, RefusesUnknownColumns) {
             << bad;
 }
 
-TEST(RecordOrder, ParseSortSpec) {
+TEST(RecordOrder, ParseSortOption) {
     int column = -1;
     bool desc = true;
-    EXPECT_TRUE(ParseSortSpec("name", column, desc));
+    EXPECT_TRUE(ParseSortOption("name", column, desc));
     EXPECT_EQ(column, kColumnName);
     EXPECT_FALSE(desc);
-    EXPECT_TRUE(ParseSortSpec("time:desc", column, desc));
+    EXPECT_TRUE(ParseSortOption("time:desc", column, desc));
     EXPECT_EQ(column, kColumnTime);
     EXPECT_TRUE(desc);
-    EXPECT_TRUE(ParseSortSpec("number:asc", column, desc));
+    EXPECT_TRUE(ParseSortOption("number:asc", column, desc));
     EXPECT_EQ(column, kColumnNumber);
     EXPECT_FALSE(desc);
-    EXPECT_FALSE(ParseSortSpec("number:", column, desc));
-    EXPECT_FALSE(ParseSortSpec(":desc", column, desc));
-    EXPECT_FALSE(ParseSortSpec("numbers", column, desc));
+    EXPECT_FALSE(ParseSortOption("number:", column, desc));
+    EXPECT_FALSE(ParseSortOption(":desc", column, desc));
+    EXPECT_FALSE(ParseSortOption("numbers", column, desc));
 }
 
 TEST(RecordOrder, CellsShowNoneForAnEmptyTime) {

@@ -51,12 +51,12 @@ std::vector<const CallerRecord*> OrderAfterClicks(std::vector<const CallerRecord
     return rows;
 }
 
-bool ParseSortSpec(std::string_view spec, int& column, bool& descending) {
-    std::string_view name = spec;
+bool ParseSortOption(std::string_view option, int& column, bool& descending) {
+    std::string_view name = option;
     descending = false;
-    if (std::size_t colon = spec.find(':'); colon != std::string_view::npos) {
-        std::string_view dir = spec.substr(colon + 1);
-        name = spec.substr(0, colon);
+    if (std::size_t colon = option.find(':'); colon != std::string_view::npos) {
+        std::string_view dir = option.substr(colon + 1);
+        name = option.substr(0, colon);
         if (dir == "desc")
             descending = true;
         else if (dir != "asc")

@@ -31,4 +31,4 @@ std::vector<const CallerRecord*> OrderAfterClicks(std::vector<const CallerRecord
 
 // "name", "number" or "time", optionally followed by ":desc" (or ":asc").
 // False for anything else.
-bool ParseSortSpec(std::string_view spec, int& column, bool& descending);
+bool ParseSortOption(std::string_view option, int& column, bool& descending);
