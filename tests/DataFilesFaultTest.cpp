@@ -20,10 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "ChildProcess.h"
 #include "RecordsTestSupport.h"
 #include "records/DataFiles.h"
 
 using namespace records_test;
+
+using namespace child_test;
 
 namespace {
 
@@ -35,47 +38,6 @@ CallerTable NumberedTable(std::size_t n, std::string_view name) {
     }
     return t;
 }
-
-// Runs `body` in a child process and returns its exit code (or -1 when it
-// did not exit normally). The body's result is the exit code.
-int RunInChild(const std::function<int()>& body) {
-    pid_t pid = ::fork();
-    if (pid == 0) ::_exit(body());
-    int status = 0;
-    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// Permission bits do not stop root. A test that needs them runs its body as
-// the unprivileged user "nobody" when we are root; the folder it works in is
-// handed to that user first.
-struct Unprivileged {
-    bool needed = ::geteuid() == 0;
-    uid_t uid = 0;
-    gid_t gid = 0;
-    std::string reason;
-
-    Unprivileged() {
-        if (!needed) return;
-        const passwd* pw = ::getpwnam("nobody");
-        if (pw == nullptr) {
-            reason = "running as root and there is no user 'nobody' to drop to";
-            return;
-        }
-        uid = pw->pw_uid;
-        gid = pw->pw_gid;
-    }
-    bool Usable() const { return reason.empty(); }
-    bool Give(const std::string& path) const {
-        return !needed || ::chown(path.c_str(), uid, gid) == 0;
-    }
-    // In the child: returns false when the drop failed.
-    bool Drop() const {
-        if (!needed) return true;
-        return ::setgroups(0, nullptr) == 0 && ::setgid(gid) == 0 && ::setuid(uid) == 0 &&
-               ::geteuid() == uid;
-    }
-};
 
 constexpr int kChildDropFailed = 90;
 constexpr int kChildNoNamespace = 91;

@@ -9,9 +9,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "ChildProcess.h"
 #include "shell/Autostart.h"
 
 namespace fs = std::filesystem;
+using namespace child_test;
 
 namespace {
 
@@ -153,11 +155,20 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AutostartEntry, UnwritableFolderIsSilent) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+    // Root ignores permission bits: the write then runs as an ordinary user.
+    const Unprivileged user;
+    if (!user.Usable()) GTEST_SKIP() << user.reason;
     fs::create_directories(m_dir);
-    ::chmod(m_dir.c_str(), 0500);
-    SetRunEntry(m_dir, m_exe, true);
+    ASSERT_TRUE(user.Give(m_root) && user.Give(m_root + "/config") && user.Give(m_dir));
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0500), 0);
+    const int code = RunInChild([&] {
+        if (!user.Drop()) return 90;
+        SetRunEntry(m_dir, m_exe, true);  // must neither throw nor crash
+        return 0;
+    });
+    EXPECT_EQ(code, 0);
     EXPECT_FALSE(Exists());
+    EXPECT_TRUE(fs::is_empty(m_dir));  // no temporary file left either
     ::chmod(m_dir.c_str(), 0700);
 }
 
