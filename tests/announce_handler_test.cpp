@@ -166,6 +166,11 @@ struct HandlerCase {
     int stamped;  // index of the stamped contact, -1 for none
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const HandlerCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
 class HandlerCaseTest : public IncomingCallTest, public testing::WithParamInterface<HandlerCase> {};
 
 TEST_P(HandlerCaseTest, ShowsSaysStampsAndLogs) {
