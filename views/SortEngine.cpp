@@ -68,19 +68,18 @@ int CompareExact(const ExactNumber& a, const ExactNumber& b) {
     return a.negative ? -magnitude : magnitude;
 }
 
+// The leading number's value wrapped modulo 2^N, as an N-bit integer holds it
+// after taking the digits one by one.
+template <class Unsigned>
+Unsigned WrappedValue(const ExactNumber& n) {
+    Unsigned value = 0;
+    for (char c : n.digits) value = static_cast<Unsigned>(value * 10u + Unsigned(c - '0'));
+    return n.negative ? static_cast<Unsigned>(0u - value) : value;
+}
+
 // Leading number wrapping modulo 2^64, read back from the formatted key.
 std::int64_t LeadingNumber64(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint64_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10 + (text[i] - '0');
-    if (negative) value = 0 - value;
-    return static_cast<std::int64_t>(value);
+    return static_cast<std::int64_t>(WrappedValue<std::uint64_t>(ReadExactNumber(text)));
 }
 
 bool EndsWithNoCase(std::string_view text, std::string_view tail) {
@@ -219,17 +218,7 @@ int CompareDateTime(std::string_view a, std::string_view b) {
 }
 
 std::int32_t LeadingNumber32(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    std::uint32_t value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) value = value * 10u + (text[i] - '0');
-    if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int32_t>(WrappedValue<std::uint32_t>(ReadExactNumber(text)));
 }
 
 std::int64_t DateTimeSortKey(std::string_view text) {
